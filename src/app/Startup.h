@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+class App;
+
+// The start-up steps, in the order _Main runs them.
+int _Main(int &argc, char **argv);
+std::unique_ptr<App> _EarlyStartup(int &argc, char **argv);
+void _InitFileTypes();
+std::unique_ptr<App> _NewAppInstance(int &argc, char **argv);
+void _ApplicationAddMenuHandlers();
+void _LateStartup();
+void _MakeDefaultView();

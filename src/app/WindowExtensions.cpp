@@ -1,0 +1,12 @@
+#include "WindowExtensions.h"
+
+#include <QWidget>
+
+namespace WindowExtensions {
+
+void Opacity(QWidget *window, float alpha) {
+    if (window)
+        window->setWindowOpacity(double(alpha));
+}
+
+} // namespace WindowExtensions

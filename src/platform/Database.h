@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SQLiteDatabase;
+
+// Forward-only view of a query's rows; fields are read by name as text.
+class RecordSet {
+public:
+    ~RecordSet();
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+
+    bool Eof() const { return m_eof; }
+    QString Field(const QString &name) const;
+    QString ColumnText(int column) const;
+    int ColumnCount() const { return int(m_columns.size()); }
+    void MoveNext();
+
+private:
+    friend class SQLiteDatabase;
+    RecordSet(SQLiteDatabase *db, sqlite3_stmt *stmt);
+
+    SQLiteDatabase *m_db;
+    sqlite3_stmt *m_stmt;
+    bool m_eof = false;
+    QHash<QString, int> m_columns;
+};
+
+// A statement with positional "?" parameters, every one bound as text.
+class PreparedStatement {
+public:
+    enum class Type { Text };
+
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    void BindType(int index, Type type);
+    void Bind(int index, const QString &value);
+    void SQLExecute();
+
+private:
+    friend class SQLiteDatabase;
+    PreparedStatement(SQLiteDatabase *db, sqlite3_stmt *stmt);
+
+    SQLiteDatabase *m_db;
+    sqlite3_stmt *m_stmt;
+};
+
+// An SQLCipher database file. Writes open a transaction that only Commit makes permanent;
+// Close or Rollback discards it.
+class SQLiteDatabase {
+public:
+    SQLiteDatabase();
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase &) = delete;
+    SQLiteDatabase &operator=(const SQLiteDatabase &) = delete;
+
+    QString DatabaseFile;
+    QByteArray EncryptionKey;
+
+    // Creates the file (owner-only permissions) and stays connected to it; an existing file is opened.
+    bool CreateDatabaseFile();
+    // Opens the existing file; false for a missing file, a wrong key or a file that is no database.
+    bool Connect();
+    bool IsConnected() const { return m_db != nullptr; }
+
+    void SQLExecute(const QString &sql);
+    std::unique_ptr<RecordSet> SQLSelect(const QString &sql);
+    std::unique_ptr<PreparedStatement> Prepare(const QString &sql);
+    void Commit();
+    void Rollback();
+    qint64 LastRowID() const;
+    void Close();
+
+    bool Error() const { return m_error; }
+    QString ErrorMessage() const { return m_errorMessage; }
+
+private:
+    friend class RecordSet;
+    friend class PreparedStatement;
+
+    bool open(int flags);
+    bool applyKey();
+    // Every write runs inside a transaction so that a failed or uncommitted write leaves the file as it was.
+    bool beginWriteIfNeeded(sqlite3_stmt *stmt);
+    void setResult(int rc);
+    void setError(const QString &message);
+    void clearError();
+
+    sqlite3 *m_db = nullptr;
+    bool m_error = false;
+    QString m_errorMessage;
+};
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// An OK message box; waits for the user.
+void MsgBox(const QString &text);
+
+// A Yes/No message box with an empty title; true only for Yes.
+bool MsgBoxYesNo(const QString &text);
+
+// The chosen file's native path, or nothing when cancelled.
+std::optional<QString> OpenFileDialog(const QString &title, const QString &initialFolder, const QString &filter);
+std::optional<QString> SaveFileDialog(const QString &title, const QString &initialFolder, const QString &proposedName,
+                                      const QString &filter);
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#include "Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString ApplicationDataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString DesktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+bool CreatePrivateFolder(const QString &path) {
+    QDir dir;
+    if (!dir.exists(path) && !dir.mkpath(path))
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace platform

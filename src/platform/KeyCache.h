@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::KeyCache {
+
+// The SQLCipher raw key ("x'…'") that the passphrase gives for the file's salt, derived once per
+// salt and passphrase in a run. Empty when the file has no salt yet (new or too short), so the
+// caller keys with the passphrase itself.
+QByteArray rawKeyFor(const QString &databaseFile, const QByteArray &passphrase);
+
+} // namespace platform::KeyCache

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+enum class MessageKind { Ok, YesNo };
+
+struct MessageRequest {
+    MessageKind kind = MessageKind::Ok;
+    QString title;
+    QString text;
+};
+
+struct FileRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString title;
+    QString initialFolder;
+    QString filter;
+    QString proposedName;
+};
+
+// Everything that waits for the user or reaches outside the process passes through here, so a
+// test can answer it. An empty hook means the real thing.
+struct Seams {
+    std::function<bool(const MessageRequest &)> messageBox; // true: Yes (or OK)
+    std::function<std::optional<QString>(const FileRequest &)> fileDialog;
+    std::function<void(const QUrl &)> openUrl;
+    std::function<QDateTime()> now;
+    std::function<QSize()> screenSize;
+    std::function<void(const QString &)> playSound;
+    std::function<void(int)> quit;
+    std::function<QString()> clipboardText;
+    std::function<void(const QString &)> setClipboardText;
+    std::function<QString()> executableFile;
+    int httpTimeoutMs = 0; // 0: the caller's timeout
+};
+
+Seams &seams();
+
+} // namespace platform

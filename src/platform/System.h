@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+
+// The line ending of this platform, used between the lines of a message.
+inline constexpr const char *EndOfLine = "\n";
+
+QDateTime Now();
+QSize MainScreenSize();
+
+void SetClipboardText(const QString &text);
+QString ClipboardText();
+
+// Opens an address in the default browser; the result is deliberately not reported.
+void ShowURL(const QString &address);
+
+// A uniformly drawn integer in [low, high] from the system's secure random source.
+qint64 RandomInt(qint64 low, qint64 high);
+
+// Lets pending painting and timers run during a long loop, at most every few tens of
+// milliseconds; user input waits so that no command can start in the middle of another.
+void Yield();
+
+// Closes every window (so each runs its close handler), then ends the event loop with the code.
+void Quit(int code);
+
+} // namespace platform

@@ -1,0 +1,232 @@
+#include "Window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+// ---- ContentArea -----------------------------------------------------------------------------
+
+ContentArea::ContentArea(QSize designSize, QWidget *parent) : QWidget(parent), m_designSize(designSize) {}
+
+void ContentArea::Place(QWidget *control, int left, int top, int width, int height, int anchors) {
+    control->setParent(this);
+    m_placements.push_back({control, QRect(left, top, width, height), anchors});
+    apply(m_placements.back());
+}
+
+void ContentArea::apply(const Placement &p) {
+    if (!p.control)
+        return;
+    const int dx = width() - m_designSize.width();
+    const int dy = height() - m_designSize.height();
+    QRect r = p.design;
+    if ((p.anchors & AnchorLeft) && (p.anchors & AnchorRight))
+        r.setWidth(r.width() + dx);
+    else if (p.anchors & AnchorRight)
+        r.translate(dx, 0);
+    if ((p.anchors & AnchorTop) && (p.anchors & AnchorBottom))
+        r.setHeight(r.height() + dy);
+    else if (p.anchors & AnchorBottom)
+        r.translate(0, dy);
+    p.control->setGeometry(r);
+}
+
+void ContentArea::SetBackdrop(Picture picture) {
+    m_backdrop = std::move(picture);
+    update();
+}
+
+void ContentArea::resizeEvent(QResizeEvent *) {
+    for (const Placement &p : m_placements)
+        apply(p);
+}
+
+void ContentArea::paintEvent(QPaintEvent *) {
+    if (!m_backdrop)
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, *m_backdrop);
+}
+
+// ---- Window ----------------------------------------------------------------------------------
+
+namespace {
+
+Qt::WindowFlags flagsFor(const Window::Design &design) {
+    Qt::WindowFlags flags = design.kind == Window::Kind::Dialog ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (design.closeBox)
+        flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (design.minimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (design.maximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+} // namespace
+
+Window::Window(const Design &design) : QWidget(nullptr, flagsFor(design)), m_design(design) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(design.title);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_content = new ContentArea(design.size, this);
+    m_layout->addWidget(m_content, 1);
+
+    if (design.background.isValid()) {
+        QPalette palette = m_content->palette();
+        palette.setColor(QPalette::Window, design.background);
+        m_content->setPalette(palette);
+        m_content->setAutoFillBackground(true);
+    }
+
+    if (design.resizable) {
+        m_content->setMinimumSize(design.minimumSize.isValid() ? design.minimumSize : QSize(0, 0));
+        if (design.maximumSize.isValid())
+            m_content->setMaximumSize(design.maximumSize);
+        m_layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    } else {
+        m_content->setFixedSize(design.size);
+        m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    resizeContent(design.size);
+}
+
+Window::~Window() = default;
+
+void Window::Place(QWidget *control, int left, int top, int width, int height, int anchors) {
+    m_content->Place(control, left, top, width, height, anchors);
+}
+
+void Window::SetMenuBarWidget(QMenuBar *menuBar) {
+    m_menuBar = menuBar;
+    m_layout->setMenuBar(menuBar);
+    resizeContent(QSize(Width(), Height()));
+}
+
+void Window::SetToolbarWidget(QToolBar *toolbar) {
+    m_toolbar = toolbar;
+    m_layout->insertWidget(0, toolbar);
+    resizeContent(QSize(Width(), Height()));
+}
+
+void Window::SetDefaultButton(QPushButton *button) {
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+void Window::Open() {
+    OpenControls();
+    if (m_closed)
+        return;
+    Event_Open();
+    if (!m_closed)
+        show();
+}
+
+void Window::Show() {
+    if (m_closed)
+        return;
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::Close() {
+    if (!m_closed)
+        close();
+}
+
+int Window::Left() const {
+    return x();
+}
+
+int Window::Top() const {
+    return y();
+}
+
+void Window::SetLeft(int left) {
+    move(left, y());
+}
+
+void Window::SetTop(int top) {
+    move(x(), top);
+}
+
+int Window::Width() const {
+    return m_content->width();
+}
+
+int Window::Height() const {
+    return m_content->height();
+}
+
+void Window::SetWidth(qint64 width) {
+    resizeContent(QSize(int(std::clamp<qint64>(width, 0, std::numeric_limits<int>::max() / 2)), Height()));
+}
+
+void Window::SetHeight(qint64 height) {
+    resizeContent(QSize(Width(), int(std::clamp<qint64>(height, 0, std::numeric_limits<int>::max() / 2))));
+}
+
+void Window::resizeContent(QSize content) {
+    if (!m_design.resizable)
+        content = m_design.size;
+    content = content.expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
+    resize(content.width(), content.height() + chromeHeight());
+    m_layout->activate();
+}
+
+int Window::chromeHeight() const {
+    int height = 0;
+    if (m_menuBar)
+        height += m_menuBar->sizeHint().height();
+    if (m_toolbar)
+        height += m_toolbar->sizeHint().height();
+    return height;
+}
+
+void Window::closeEvent(QCloseEvent *event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // A window without a close box closes only when the program asks it to.
+    if (event->spontaneous() && !m_design.closeBox) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    Event_Close();
+    event->accept();
+    emit Closed();
+}
+
+void Window::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled()) {
+            m_defaultButton->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace platform

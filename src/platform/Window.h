@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QMenuBar;
+#include <QPushButton>
+class QToolBar;
+class QVBoxLayout;
+
+namespace platform {
+
+enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
+
+// The area of a window that holds its controls at design positions; anchored controls follow resizes.
+class ContentArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentArea(QSize designSize, QWidget *parent);
+
+    void Place(QWidget *control, int left, int top, int width, int height, int anchors);
+    void SetBackdrop(Picture picture);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Placement {
+        QPointer<QWidget> control;
+        QRect design;
+        int anchors;
+    };
+    void apply(const Placement &placement);
+
+    QSize m_designSize;
+    std::vector<Placement> m_placements;
+    Picture m_backdrop;
+};
+
+// A top-level window built from a design: fixed or resizable content, optional menu bar and toolbar,
+// a default button pressed by Return, and open and close handlers. Windows delete themselves once
+// closed; the next use of their class builds a fresh one (see ImplicitInstance).
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Document, Dialog };
+
+    struct Design {
+        QString title;
+        QSize size;
+        Kind kind = Kind::Document;
+        bool resizable = false;
+        bool closeBox = true;
+        bool minimizeBox = false;
+        bool maximizeBox = false;
+        QSize minimumSize;
+        QSize maximumSize;
+        QColor background; // invalid: the window's default
+    };
+
+    explicit Window(const Design &design);
+    ~Window() override;
+
+    ContentArea *Content() const { return m_content; }
+    void Place(QWidget *control, int left, int top, int width, int height, int anchors = AnchorLeft | AnchorTop);
+    void SetMenuBarWidget(QMenuBar *menuBar);
+    void SetToolbarWidget(QToolBar *toolbar);
+    void SetBackdrop(Picture picture) { m_content->SetBackdrop(std::move(picture)); }
+
+    void SetDefaultButton(QPushButton *button);
+    QPushButton *DefaultButton() const { return m_defaultButton; }
+
+    // Runs the controls' open handlers and then Event_Open, and shows the window: the last step of
+    // building it.
+    void Open();
+    void Show();
+    void Close();
+    bool IsClosed() const { return m_closed; }
+
+    int Left() const;
+    int Top() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    // Width and height are those of the content area, without menu bar and toolbar.
+    int Width() const;
+    int Height() const;
+    void SetWidth(qint64 width);
+    void SetHeight(qint64 height);
+
+signals:
+    void Closed();
+
+protected:
+    virtual void OpenControls() {}
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void resizeContent(QSize content);
+    int chromeHeight() const;
+
+    Design m_design;
+    QVBoxLayout *m_layout;
+    ContentArea *m_content;
+    QMenuBar *m_menuBar = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QPointer<QPushButton> m_defaultButton;
+    bool m_closed = false;
+};
+
+// The one shared instance of a window class: the open window, else a new one built from its design.
+template <class W> QPointer<W> &ImplicitSlot() {
+    static QPointer<W> slot;
+    return slot;
+}
+
+template <class W> W *ImplicitInstance() {
+    QPointer<W> &slot = ImplicitSlot<W>();
+    if (!slot || slot->IsClosed()) {
+        W *window = new W();
+        slot = window;
+        window->Open();
+    }
+    return slot.data();
+}
+
+// The open window of a class, or nullptr; never builds one.
+template <class W> W *OpenInstance() {
+    QPointer<W> &slot = ImplicitSlot<W>();
+    return slot && !slot->IsClosed() ? slot.data() : nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+class SQLiteDatabase;
+}
+
+namespace EntriesDatabase {
+
+// Application-data folder / "Tessary".
+QString DataFolder();
+// The data folder's "TSY.qdb".
+QString DatabaseFile();
+QByteArray DatabaseKey();
+QString DefaultMasterPassword();
+
+// A database object for the entries database file with its key set; not connected.
+std::shared_ptr<platform::SQLiteDatabase> NewDatabaseObject();
+
+// A first run is exactly a run that finds no data folder.
+bool IsFirstRun();
+
+// Creates the data folder and the encrypted file with its three tables and the default master
+// password, and leaves Module1.Db connected to it.
+void FirstRunCreation();
+
+} // namespace EntriesDatabase

@@ -1,0 +1,45 @@
+#include "PasswordVerifier.h"
+
+#include <QByteArray>
+
+#include <sodium.h>
+
+namespace PasswordVerifier {
+
+namespace {
+
+bool ready() {
+    static const bool initialised = sodium_init() >= 0;
+    return initialised;
+}
+
+} // namespace
+
+QString Make(const QString &password) {
+    if (!ready())
+        return QString();
+    QByteArray bytes = password.toUtf8();
+    char verifier[crypto_pwhash_STRBYTES];
+    const int rc = crypto_pwhash_str(verifier, bytes.constData(), quint64(bytes.size()),
+                                     crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+    return rc == 0 ? QString::fromLatin1(verifier) : QString();
+}
+
+bool IsVerifier(const QString &stored) {
+    return stored.startsWith(QLatin1String("$argon2"));
+}
+
+bool Matches(const QString &stored, const QString &typed) {
+    if (!IsVerifier(stored))
+        return stored == typed;
+    if (!ready())
+        return false;
+    const QByteArray verifier = stored.toLatin1();
+    QByteArray bytes = typed.toUtf8();
+    const bool match = crypto_pwhash_str_verify(verifier.constData(), bytes.constData(), quint64(bytes.size())) == 0;
+    sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+    return match;
+}
+
+} // namespace PasswordVerifier

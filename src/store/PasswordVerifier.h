@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace PasswordVerifier {
+
+// An Argon2id verifier of the password exactly as typed (libsodium's interactive limits).
+QString Make(const QString &password);
+
+// Whether the typed password is the one behind the stored value: byte for byte, case-sensitive.
+// A stored value that is not a verifier (an older file keeps the password itself) is compared as text.
+bool Matches(const QString &stored, const QString &typed);
+
+// Whether a stored value is a verifier rather than a password kept as text.
+bool IsVerifier(const QString &stored);
+
+} // namespace PasswordVerifier
