@@ -1,0 +1,23 @@
+#include "w_insert_tab1.h"
+
+#include <QLineEdit>
+
+namespace {
+
+platform::Window::Design design() {
+    platform::Window::Design d;
+    d.title = QStringLiteral("Data Insert Window");
+    d.size = QSize(600, 254);
+    d.kind = platform::Window::Kind::Dialog;
+    return d;
+}
+
+} // namespace
+
+w_insert_tab1::w_insert_tab1() : platform::Window(design()) {
+    TextField1 = new QLineEdit(this);
+    TextField2 = new QLineEdit(this);
+    TextField3 = new QLineEdit(this);
+    TextField4 = new QLineEdit(this);
+    TextField5 = new QLineEdit(this);
+}

@@ -1,0 +1,5 @@
+#include "mainwindow/Orvalis.h"
+
+bool Orvalis::_CommandsCheckForNewVersion_Action() {
+    return false;
+}

@@ -1,0 +1,5 @@
+#include "mainwindow/Orvalis.h"
+
+void Orvalis::BackupDatabase() {}
+
+void Orvalis::RestoreDatabase() {}

@@ -1,0 +1,5 @@
+#include "mainwindow/Orvalis.h"
+
+void Orvalis::DeleteRecord() {}
+
+void Orvalis::DeleteWholeSheet() {}
