@@ -61,6 +61,8 @@ Listbox::Listbox(int columnCount, QWidget *parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setMinimumSectionSize(0);
+    // Headings keep the system size whatever size the rows take.
+    horizontalHeader()->setFont(QApplication::font(this));
     SetTextSize(0);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &Listbox::noticeSelection);

@@ -191,6 +191,8 @@ void Window::resizeContent(QSize content) {
         content = m_design.size;
     content = content.expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
     resize(content.width(), content.height() + chromeHeight());
+    // A hidden window lays itself out only when shown; the content's size must read true at once.
+    m_content->resize(content);
     m_layout->activate();
 }
 
