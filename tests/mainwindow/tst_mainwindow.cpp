@@ -1,36 +1,239 @@
+#include "app/App.h"
 #include "app/Module1.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"
+#include "platform/MenuBar.h"
+#include "platform/System.h"
 #include "support/TestCase.h"
 
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 
 class MainWindowTest : public testing::TestCase {
     Q_OBJECT
 private slots:
-    void screenshot();
+    void toolbarHoldsFourteenItemsInOrder();
+    void opensAtStoredSizeCentredWithRowCommandsOff_data();
+    void opensAtStoredSizeCentredWithRowCommandsOff();
+    void nonsenseSizesKeepTheWindowUsable_data();
+    void nonsenseSizesKeepTheWindowUsable();
+    void resizingAnchorsTheControls();
+    void textSizeButtonsReachThePreferencesAtClose();
+    void closingEmptiesClipboardAndWritesPreferences();
+    void implicitInstanceIsSharedUntilClosed();
+    void opacitySliderNeverGoesBelowFifteenPercent_data();
+    void opacitySliderNeverGoesBelowFifteenPercent();
+
+private:
+    Orvalis *open(qint64 width = 1101, qint64 height = 634, const QString &textSize = QStringLiteral("13")) {
+        h->createDatabase();
+        App::Instance()->WritePrefs();
+        QFile::remove(h->prefsFile());
+        Module1::PrefsTipsTicked = 1;
+        Module1::PrefsMainWindowWidth = width;
+        Module1::PrefsMainWindowHeight = height;
+        Module1::PrefsListboxSize = textSize;
+        return platform::ImplicitInstance<Orvalis>();
+    }
+    QByteArray prefs() const {
+        QFile f(h->prefsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 };
 
-void MainWindowTest::screenshot()
-{
-    h->createDatabase();
-    for (int i = 0; i < 20; ++i) {
-        h->exec(QStringLiteral("INSERT INTO tessary (info1, website1, username1, password1, dateentered1) VALUES "
-                               "('Account %1', 'www.site%1.example', 'user%1', 'pw%1secret', '14/12/2026 10:0%2')")
-                    .arg(20 - i)
-                    .arg(i % 10));
-        h->exec(QStringLiteral("INSERT INTO telephone (tname1, tadd1, temail1, thomephone1, tmobile1) VALUES "
-                               "('Person %1', '%1 High Street', 'p%1@mail.example', '01234 5678%1', '07700 9000%1')")
-                    .arg(i));
+void MainWindowTest::toolbarHoldsFourteenItemsInOrder() {
+    Orvalis *w = open();
+    const MainToolbar *bar = w->MainToolbar1;
+    struct Expected {
+        const char *name, *caption, *helpTag;
+        platform::ToolItem::Style style;
+    };
+    using S = platform::ToolItem::Style;
+    const Expected expected[] = {
+        {"QuitButton", "Quit", "Quit", S::PushButton},
+        {"LockScreenButton", "Lock Screen", "Go to opening Lock Screen", S::PushButton},
+        {"GoButton", "Go To Website", "Go to the website", S::PushButton},
+        {"ToolItem2", "Untitled", "", S::Space},
+        {"InsertButton", "New", "Add a new entry", S::PushButton},
+        {"EditButton", "Edit", "Edit an entry", S::PushButton},
+        {"DeleteButton", "Delete", "Delete selected entry", S::PushButton},
+        {"ToolItem3", "Untitled", "", S::Separator},
+        {"BackupDatabaseButton", "Backup", "Make a backup copy", S::PushButton},
+        {"RestoreDatabaseButton", "Restore", "Restore from a backup copy", S::PushButton},
+        {"ExportCSVButton", "Export CSV", "Create a Comma Separated File", S::PushButton},
+        {"ImportCSVButton", "Import CSV", "Import a Comma Separated File", S::PushButton},
+        {"PasswordGeneratorButton", "Password Generator", "Password Generator Application", S::PushButton},
+        {"HelpButton", "Help", "Help", S::PushButton},
+    };
+    QCOMPARE(bar->Count(), 14);
+    for (int i = 0; i < 14; ++i) {
+        const platform::ToolItem *item = bar->Item(i);
+        QCOMPARE(item->Name, QLatin1String(expected[i].name));
+        QCOMPARE(item->Caption, QLatin1String(expected[i].caption));
+        QCOMPARE(item->HelpTag, QLatin1String(expected[i].helpTag));
+        QVERIFY(item->ItemStyle == expected[i].style);
+        // Every button shows its picture; spacers have none.
+        QCOMPARE(bool(item->Icon), expected[i].style == S::PushButton);
     }
-    Module1::PrefsMainWindowWidth = 1101;
-    Module1::PrefsMainWindowHeight = 634;
-    Module1::PrefsListboxSize = QStringLiteral("13");
-    Orvalis *w = platform::ImplicitInstance<Orvalis>();
-    QCOMPARE(w->TNOE->Text(), QStringLiteral("20"));
-    w->grab().save(QStringLiteral("/tmp/orvalis.png"));
+    QCOMPARE(bar->ToolItem2, bar->Item(3));
+    QCOMPARE(bar->HelpButton, bar->Item(13));
+    for (int i = 0; i < 14; ++i) {
+        const bool rowCommand = i == 2 || i == 5 || i == 6;
+        QCOMPARE(bar->Item(i)->Enabled(), !rowCommand);
+    }
+}
+
+void MainWindowTest::opensAtStoredSizeCentredWithRowCommandsOff_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("left");
+    QTest::newRow("1440 screen") << QSize(1440, 900) << 1101 << 169;
+    QTest::newRow("wider than the screen: toward zero") << QSize(1024, 768) << 1101 << -38;
+    QTest::newRow("exact half") << QSize(2048, 1152) << 1024 << 512;
+}
+
+void MainWindowTest::opensAtStoredSizeCentredWithRowCommandsOff() {
+    QFETCH(QSize, screen);
+    QFETCH(int, width);
+    QFETCH(int, left);
+    h->setScreenSize(screen);
+    Orvalis *w = open(width, 634, QStringLiteral("15"));
+    QCOMPARE(w->Width(), width);
+    QCOMPARE(w->Height(), 634);
+    QCOMPARE(w->Top(), 100);
+    QCOMPARE(w->Left(), left);
+    QCOMPARE(w->TabPanel1Value(), 0);
+    QCOMPARE(w->Listbox1->TextSize(), 15.0);
+    QCOMPARE(w->Listbox2->TextSize(), 15.0);
+    QVERIFY(!w->MainToolbar1->DeleteButton->Enabled());
+    QVERIFY(!w->MainToolbar1->EditButton->Enabled());
+    QVERIFY(!w->MainToolbar1->GoButton->Enabled());
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("0"));
+    for (platform::MenuItem *item :
+         {w->CommandsLockScreen(), w->CommandsPasswordGenerator(), w->CommandsBackupDatabase(),
+          w->CommandsRestoreDatabase(), w->CommandsExportCSV(), w->CommandsImportCSV(),
+          w->CommandsChangeMasterPassword(), w->CommandsDeleteSheet(), w->CommandsShowTips(), w->CommandsHelp(),
+          w->CommandsAbout(), w->CommandsCheckForNewVersion()})
+        QVERIFY2(item->Enabled(), qPrintable(item->Name()));
+}
+
+void MainWindowTest::nonsenseSizesKeepTheWindowUsable_data() {
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<QString>("textSize");
+    QTest::addColumn<double>("listSize");
+    QTest::newRow("zeros") << qint64(0) << qint64(0) << "0" << 0.0;
+    QTest::newRow("negative") << qint64(-5) << qint64(-600) << "letters" << 0.0;
+    QTest::newRow("huge") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::min() << "17abc"
+                          << 17.0;
+    QTest::newRow("fractional text size") << qint64(1200) << qint64(700) << "13.5" << 13.5;
+}
+
+void MainWindowTest::nonsenseSizesKeepTheWindowUsable() {
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(QString, textSize);
+    QFETCH(double, listSize);
+    Orvalis *w = open(width, height, textSize);
+    QVERIFY(w->Width() >= 1024 && w->Width() <= 32000);
+    QVERIFY(w->Height() >= 600 && w->Height() <= 32000);
+    QCOMPARE(w->Listbox1->TextSize(), listSize);
+    QVERIFY(w->Listbox1->font().pointSizeF() > 0);
+    w->Close();
+    // The size written back is the one the window really had.
+    const QList<QByteArray> lines = prefs().split('\n');
+    QCOMPARE(lines.value(1).toInt(), w->Width());
+    QCOMPARE(lines.value(3), QByteArray(listSize == 13.5 ? "13.5" : listSize == 17 ? "17" : "0"));
+}
+
+void MainWindowTest::resizingAnchorsTheControls() {
+    Orvalis *w = open(1024, 600);
+    QCOMPARE(w->TabPanel1->geometry(), QRect(20, 14, 984, 532));
+    const QRect list = w->Listbox1->geometry();
+    w->SetWidth(1124);
+    w->SetHeight(650);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->TabPanel1->geometry(), QRect(20, 14, 1084, 582));
+    QCOMPARE(w->Listbox1->size(), list.size() + QSize(100, 50));
+    QCOMPARE(w->Bsize1->geometry(), QRect(86, 611, 37, 19));
+    QCOMPARE(w->Bsize8->geometry(), QRect(404, 611, 37, 19));
+    QCOMPARE(w->Label1->geometry(), QRect(12, 612, 73, 18));
+    QCOMPARE(w->Label2->geometry(), QRect(853, 610, 157, 20));
+    QCOMPARE(w->TNOE->geometry(), QRect(1022, 610, 75, 20));
+    QCOMPARE(w->OpacitySlider->geometry(), QRect(558, 613, 160, 23));
+
+    w->SetWidth(900);
+    w->SetHeight(500);
+    QCOMPARE(w->Width(), 1024);
+    QCOMPARE(w->Height(), 600);
+    QVERIFY(!w->OpacitySlider->isVisible());
+    QVERIFY(!w->Label3->isVisible());
+}
+
+void MainWindowTest::textSizeButtonsReachThePreferencesAtClose() {
+    Orvalis *w = open();
+    const QList<QPushButton *> buttons = {w->Bsize1, w->Bsize2, w->Bsize3, w->Bsize4,
+                                          w->Bsize5, w->Bsize6, w->Bsize7, w->Bsize8};
+    for (int n = 1; n <= 8; ++n) {
+        QCOMPARE(buttons[n - 1]->text(), QString::number(12 + n));
+        buttons[n - 1]->click();
+        QCOMPARE(w->Listbox1->TextSize(), double(12 + n));
+        QCOMPARE(w->Listbox2->TextSize(), double(12 + n));
+        QCOMPARE(Module1::PrefsListboxSize, QString::number(12 + n));
+    }
+    w->Bsize5->click();
+    QVERIFY(!QFile::exists(h->prefsFile())); // nothing is written before the window closes
+    w->Close();
+    QCOMPARE(prefs(), QByteArray("1\n1101\n634\n17\n"));
+
+    // The next main window of the run opens at that size.
+    Orvalis *next = platform::ImplicitInstance<Orvalis>();
+    QVERIFY(next != w);
+    QCOMPARE(next->Listbox2->TextSize(), 17.0);
+}
+
+void MainWindowTest::closingEmptiesClipboardAndWritesPreferences() {
+    Orvalis *w = open();
+    platform::SetClipboardText(QStringLiteral("a copied password"));
+    w->SetWidth(1200);
+    w->SetHeight(700);
+    w->Close();
+    QCOMPARE(platform::ClipboardText(), QString());
+    QCOMPARE(prefs(), QByteArray("1\n1200\n700\n13\n"));
+}
+
+void MainWindowTest::implicitInstanceIsSharedUntilClosed() {
+    Orvalis *w = open();
+    QCOMPARE(platform::ImplicitInstance<Orvalis>(), w);
+    QCOMPARE(platform::OpenInstance<Orvalis>(), w);
+    w->TabPanel1->setCurrentIndex(1);
+    w->Close();
+    QCOMPARE(platform::OpenInstance<Orvalis>(), nullptr);
+    Orvalis *next = platform::ImplicitInstance<Orvalis>();
+    QVERIFY(next != w);
+    QCOMPARE(next->TabPanel1Value(), 0);
+}
+
+void MainWindowTest::opacitySliderNeverGoesBelowFifteenPercent_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("0") << 0 << 0.15;
+    QTest::newRow("15") << 15 << 0.15;
+    QTest::newRow("50") << 50 << 0.5;
+    QTest::newRow("100") << 100 << 1.0;
+}
+
+void MainWindowTest::opacitySliderNeverGoesBelowFifteenPercent() {
+    QFETCH(int, value);
+    QFETCH(double, opacity);
+    Orvalis *w = open();
+    w->OpacitySlider->setValue(value == 100 ? 99 : value);
+    w->OpacitySlider->setValue(value);
+    QVERIFY(qAbs(w->windowOpacity() - opacity) < 0.01);
 }
 
 TESSARY_TEST_MAIN(MainWindowTest)
