@@ -193,14 +193,17 @@ void HelpTest::eachTopicLabelShowsItsOwnFile() {
 void HelpTest::hoverBoldsOneLabelAtATime() {
     w_Help *w = open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    hover(w->Label13);
-    QCOMPARE(boldTopics(w), QStringList{QStringLiteral("General Information")});
-    hover(w->Label9);
-    QCOMPARE(boldTopics(w), QStringList{QStringLiteral("Getting Started")});
-    hover(w->Label17);
-    QCOMPARE(boldTopics(w), QStringList{QStringLiteral("Quit and Lock Screen")});
+    // Down the panel and back up, from each label straight onto the next.
+    QList<platform::Label *> sweep = topicLabels(w);
+    for (int i = sweep.size() - 2; i >= 0; --i)
+        sweep << sweep[i];
+    for (platform::Label *label : sweep) {
+        hover(label);
+        QCOMPARE(boldTopics(w), QStringList{label->Text()});
+    }
 
     // A click neither bolds nor unbolds, and leaves the text shown once the pointer has gone.
+    hover(w->Label17);
     QTest::mouseClick(w->Label17, Qt::LeftButton);
     QCOMPARE(boldTopics(w), QStringList{QStringLiteral("Quit and Lock Screen")});
     hover(w->TextArea1);
