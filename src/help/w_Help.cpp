@@ -5,8 +5,10 @@
 #include "platform/ImageWell.h"
 #include "platform/Label.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -92,6 +94,7 @@ w_Help::w_Help() : platform::Window(design()) {
     TextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setFont(topicTextFont());
+    TextArea1->document()->setDocumentMargin(8);
     QPalette paper = TextArea1->palette();
     paper.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     paper.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
@@ -108,6 +111,10 @@ w_Help::w_Help() : platform::Window(design()) {
 platform::Label *w_Help::addTopic(const char *caption, int top, int width, void (w_Help::*enter)(),
                                   void (w_Help::*exit)(), bool (w_Help::*down)(qint64, qint64)) {
     auto *label = new platform::Label(QString::fromLatin1(caption));
+    // Wide system fonts would clip the longer captions once they turn bold; the panel has room.
+    QFont bold = label->font();
+    bold.setBold(true);
+    width = qMax(width, QFontMetrics(bold).horizontalAdvance(label->text()) + 2);
     Place(label, 41, top, width, 20);
     connect(label, &platform::Label::MouseEnter, this, enter);
     connect(label, &platform::Label::MouseExit, this, exit);

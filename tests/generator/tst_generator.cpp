@@ -65,7 +65,8 @@ void GeneratorTest::newWindowShowsTheDesign() {
 
 void GeneratorTest::returnGeneratesTwelveFromAllClasses() {
     w_PasswordGenerator *w = open();
-    QTest::keyClick(w, Qt::Key_Return);
+    // Return in the length field presses Generate, the default button.
+    QTest::keyClick(w->TextField1, Qt::Key_Return);
     const QString password = w->TextField2->text();
     QCOMPARE(password.size(), 12);
     const QString all = w_PasswordGenerator::Alphabet(true, true, true);

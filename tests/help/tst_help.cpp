@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPushButton>
 #include <QTextEdit>
@@ -179,7 +180,16 @@ void HelpTest::eachTopicLabelShowsItsOwnFile() {
     w_Help *w = open();
     platform::Label *topic = w->*members.at(label);
     QCOMPARE(topic->Text(), caption);
-    QCOMPARE(topic->geometry(), QRect(41, top, width, 20));
+    QCOMPARE(topic->geometry().topLeft(), QPoint(41, top));
+    QCOMPARE(topic->height(), 20);
+    // At least the design width; wider only where the bold caption would be clipped.
+    QVERIFY(topic->width() >= width);
+    QFont bold = topic->font();
+    bold.setBold(true);
+    QVERIFY(topic->width() == width || topic->width() <= QFontMetrics(bold).horizontalAdvance(caption) + 2);
+    QVERIFY(topic->geometry().right() < w->Rectangle1->width());
+    if (width == 128)
+        QVERIFY(topic->geometry().right() < w->Canvas1->x()); // clear of the logo
     QVERIFY(!topic->Bold());
 
     // Start from another topic so that the click has to replace the text.
