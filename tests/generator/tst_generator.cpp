@@ -1,4 +1,7 @@
 #include "generator/w_PasswordGenerator.h"
+#include "mainwindow/MainToolbar.h"
+#include "mainwindow/Orvalis.h"
+#include "platform/MenuBar.h"
 #include "platform/Label.h"
 #include "platform/System.h"
 #include "platform/Timer.h"
@@ -29,6 +32,7 @@ private slots:
     void saveWithoutPasswordLeavesClipboard();
     void savedNoticeClearsAfterOneShot();
     void reopeningStartsFromTheDesign();
+    void menuAndToolbarReachTheOpenWindow();
 
 private:
     static w_PasswordGenerator *open() { return platform::ImplicitInstance<w_PasswordGenerator>(); }
@@ -272,6 +276,22 @@ void GeneratorTest::reopeningStartsFromTheDesign() {
     QCOMPARE(w->Label3->Text(), QString());
     QCOMPARE(w->Timer1->Period(), 1000);
     QCOMPARE(w->Timer1->RunMode(), Timer::Mode::Multiple);
+}
+
+void GeneratorTest::menuAndToolbarReachTheOpenWindow() {
+    h->createDatabase();
+    Orvalis *main = platform::ImplicitInstance<Orvalis>();
+    QVERIFY(main->CommandsPasswordGenerator()->Trigger());
+    w_PasswordGenerator *w = platform::OpenInstance<w_PasswordGenerator>();
+    QVERIFY(w);
+    w->TextField1->setText(QStringLiteral("20"));
+    w->PushButton3->click();
+    const QString password = w->TextField2->text();
+
+    main->MainToolbar1->Click(main->MainToolbar1->PasswordGeneratorButton);
+    QCOMPARE(platform::OpenInstance<w_PasswordGenerator>(), w);
+    QCOMPARE(w->TextField1->text(), QStringLiteral("20"));
+    QCOMPARE(w->TextField2->text(), password);
 }
 
 TESSARY_TEST_MAIN(GeneratorTest)
