@@ -98,6 +98,9 @@ w_Help::w_Help() : platform::Window(design()) {
     QPalette paper = TextArea1->palette();
     paper.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     paper.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+    // The selection shows only while the text area has the focus.
+    paper.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    paper.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0x00, 0x00, 0x00));
     TextArea1->setPalette(paper);
     Place(TextArea1, 325, 17, 506, 534);
 
