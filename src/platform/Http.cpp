@@ -4,12 +4,28 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace platform {
 
-QString HttpGet(const QString &host, int port, const QString &path, int timeoutMs, qint64 maxBytes) {
+QString HttpGet(const QString &requestedHost, int requestedPort, const QString &requestedPath, int timeoutMs,
+                qint64 maxBytes) {
     if (seams().httpTimeoutMs > 0)
         timeoutMs = seams().httpTimeoutMs;
+    QString host = requestedHost;
+    int port = requestedPort;
+    QString path = requestedPath;
+    if (seams().redirectHttp) {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(host);
+        url.setPort(port);
+        url.setPath(path);
+        url = seams().redirectHttp(url);
+        host = url.host();
+        port = url.port(80);
+        path = url.path(QUrl::FullyEncoded);
+    }
     const QDeadlineTimer deadline(timeoutMs);
 
     QTcpSocket socket;

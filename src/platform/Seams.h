@@ -40,7 +40,8 @@ struct Seams {
     std::function<QString()> clipboardText;
     std::function<void(const QString &)> setClipboardText;
     std::function<QString()> executableFile;
-    int httpTimeoutMs = 0; // 0: the caller's timeout
+    int httpTimeoutMs = 0;                          // 0: the caller's timeout
+    std::function<QUrl(const QUrl &)> redirectHttp; // the address HttpGet really asks
 };
 
 Seams &seams();
