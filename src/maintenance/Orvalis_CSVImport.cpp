@@ -1,7 +1,104 @@
+// Replacing a sheet with the entries of a CSV sheet file.
 #include "mainwindow/Orvalis.h"
 
-void Orvalis::ImportList(const QString &, const QString &, platform::Listbox *) {}
+#include "app/Module1.h"
+#include "maintenance/CsvSheet.h"
+#include "mainwindow/SheetList.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Listbox.h"
+#include "platform/System.h"
+#include "store/Sheets.h"
 
-void Orvalis::CSVImport_Tab1() {}
+#include <QFile>
+#include <QFileInfo>
 
-void Orvalis::CSVImport_Tab2() {}
+namespace {
+
+// Writes the list's rows in place of the sheet's entries, keys 0, 1, 2 … in list order, all in one
+// transaction: on any failure the sheet keeps every entry it had.
+void replaceSheet(const Sheet &sheet, const platform::Listbox *list) {
+    if (!Module1::Db || !Module1::Db->Connect()) {
+        platform::MsgBox(QStringLiteral("The database couldn't be opened - nothing was imported"));
+        return;
+    }
+    platform::SQLiteDatabase &db = *Module1::Db;
+    db.SQLExecute(QString::fromLatin1(sheet.deleteAll));
+    if (!db.Error()) {
+        auto insert = db.Prepare(QString::fromLatin1(sheet.importInsert));
+        for (int row = 0; insert && row < list->ListCount(); ++row) {
+            insert->Bind(0, QString::number(row));
+            for (int column = 1; column <= 5; ++column)
+                insert->Bind(column, list->Cell(row, column));
+            insert->SQLExecute();
+            if (db.Error())
+                break;
+            platform::Yield();
+        }
+    }
+    if (!db.Error())
+        db.Commit();
+    if (db.Error()) {
+        const QString message = db.ErrorMessage();
+        db.Rollback();
+        platform::MsgBox(message);
+    }
+}
+
+void importSheet(Orvalis *window, const Sheet &sheet, platform::Listbox *list) {
+    const std::optional<QString> path = platform::OpenFileDialog(
+        QStringLiteral("Select a CSV text file"), platform::DesktopFolder(), QStringLiteral("Text Documents (*.csv)"));
+    if (!path)
+        return;
+
+    window->ImportList(QFileInfo(*path).fileName(), *path, list);
+    // An empty list means the file was not read: the sheet stays as it is.
+    if (list->ListCount() > 0)
+        replaceSheet(sheet, list);
+    if (Module1::Db)
+        Module1::Db->Close();
+
+    list->DeleteAllRows();
+    SheetList::Fill(list, sheet);
+    SheetList::ReSort(list);
+    window->EntryCount(list);
+}
+
+} // namespace
+
+void Orvalis::ImportList(const QString &fileName, const QString &nativePath, platform::Listbox *list) {
+    const int columns = list->ColumnCount();
+    list->DeleteAllRows();
+    if (!QFileInfo::exists(nativePath)) {
+        platform::MsgBox(QStringLiteral("Error Reading input file: ") + fileName);
+        return;
+    }
+    QFile file(nativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    file.close();
+
+    CsvSheet::Reader reader(bytes);
+    QStringList fields;
+    while (reader.Next(fields)) {
+        list->AddRow(QString());
+        const int row = list->LastIndex();
+        for (int column = 1; column < columns; ++column) {
+            list->SetCell(row, column, column <= fields.size() ? fields[column - 1] : QString());
+            platform::Yield();
+        }
+        platform::Yield();
+    }
+}
+
+void Orvalis::CSVImport_Tab1() {
+    importSheet(this, PasswordSheet, Listbox1);
+}
+
+void Orvalis::CSVImport_Tab2() {
+    importSheet(this, TelephoneSheet, Listbox2);
+}

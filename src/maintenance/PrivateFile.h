@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files that hold every password: created readable and writable by their owner only (0600).
+// Each function reports a failure with the system's reason and leaves no partial file behind.
+namespace PrivateFile {
+
+// Copies `from` byte for byte to the new file `to`; an existing `to` is never replaced.
+bool CopyToNew(const QString &from, const QString &to, QString *error);
+
+// Copies `from` to a new file with a unique name that starts with `prefix` (a path); its path
+// goes to `created`.
+bool CopyToUnique(const QString &from, const QString &prefix, QString *created, QString *error);
+
+enum class WriteResult { Written, NotCreated, NotWritten };
+
+// Creates `path`, or empties the file already there, and writes the bytes to it.
+WriteResult Write(const QString &path, const QByteArray &bytes, QString *error);
+
+// Whether two paths name the same file (also through links).
+bool SameFile(const QString &a, const QString &b);
+
+} // namespace PrivateFile

@@ -1,0 +1,343 @@
+#include "MaintenanceFixture.h"
+#include "mainwindow/MainToolbar.h"
+#include "platform/Label.h"
+#include "platform/MenuBar.h"
+#include "support/TestCase.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using fixture::entries;
+using Rows = QList<QStringList>;
+
+namespace {
+
+const QString ExportQuestion =
+    QStringLiteral("This will create a CSV file\nLIST OF ALL PASSWORDS\n\nIs that what you want to do?");
+const QString ImportQuestion =
+    QStringLiteral("This will import a CSV file\ninto 'My Passwords' section\nIs that what you want to do?\n\n"
+                   "If you are unsure select 'NO' and create a backup first");
+
+// Texts that a naive comma split or SQL text would break.
+const Rows Awkward = {
+    {"Bank, savings", "https://bank.example/?a=1,2", "me", "p\"w,1", "1/2/2024"},
+    {"  Blanks around  ", " x ", "", "  ", "end "},
+    {"Line\nbreak", "two\r\nlines", "it's", "'quoted'", "\"\""},
+    {"Zoë Ørsted", "Ünïcödé,", "日本", "ß", "emoji 🙂"},
+    {"\"starts with a quote", "ends with a quote\"", ",", ",,", "\n"},
+};
+
+} // namespace
+
+class CsvFilesTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void exportOfAnEmptyList();
+    void exportWritesTheListInItsOrder_data();
+    void exportWritesTheListInItsOrder();
+    void exportReplacesAFileAndMakesItPrivate();
+    void exportThatCannotCreateTheFile();
+    void exportThatCannotWriteTheFileSaysSo();
+    void exportAndImportGiveBackTheSameTexts_data();
+    void exportAndImportGiveBackTheSameTexts();
+    void importReplacesTheSheet_data();
+    void importReplacesTheSheet();
+    void importOnTheTelephoneSheetTouchesNothingElse();
+    void importCancelled();
+    void importOfAFileThatCannotBeFound();
+    void importWithADatabaseThatCannotConnect();
+    void importWithARejectedRowKeepsTheSheet();
+    void importOfTenThousandLines();
+
+private:
+    Orvalis *fill();
+    QString csv(const QString &name, const QByteArray &bytes) {
+        const QString path = QDir(h->desktop()).filePath(name);
+        fixture::writeFile(path, bytes);
+        return path;
+    }
+};
+
+Orvalis *CsvFilesTest::fill() {
+    h->createDatabase();
+    fixture::addPassword(*h, {"old b", "1", "2", "3", "4"});
+    fixture::addPassword(*h, {"old a", "5", "6", "7", "8"});
+    fixture::addTelephone(*h, {"Tel", "street", "mail", "home", "mobile"});
+    return fixture::mainWindow();
+}
+
+void CsvFilesTest::exportOfAnEmptyList() {
+    h->createDatabase();
+    Orvalis *w = fixture::mainWindow();
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("Tessary.csv"));
+
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ExportCSVButton);
+
+    QCOMPARE(h->takeMessages(), QStringList{ExportQuestion});
+    QCOMPARE(h->fileRequests.size(), 1);
+    const platform::FileRequest &request = h->fileRequests[0];
+    QCOMPARE(request.kind, platform::FileRequest::Kind::Save);
+    QCOMPARE(request.proposedName, QStringLiteral("Tessary.csv"));
+    QCOMPARE(request.initialFolder, h->desktop());
+    QCOMPARE(request.filter, QStringLiteral("Text Documents (*.csv)"));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(fixture::readFile(path), QByteArray());
+    QCOMPARE(testing::Harness::mode(path), 0600);
+}
+
+void CsvFilesTest::exportWritesTheListInItsOrder_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("proposedName");
+    QTest::newRow("My Passwords") << 0 << "Tessary.csv";
+    QTest::newRow("My Telephone Numbers") << 1 << "Telephone.csv";
+}
+
+void CsvFilesTest::exportWritesTheListInItsOrder() {
+    QFETCH(int, tab);
+    QFETCH(QString, proposedName);
+    h->createDatabase();
+    auto add = tab == 0 ? fixture::addPassword : fixture::addTelephone;
+    add(*h, {"c", "3", "33", "333", "3333"});
+    add(*h, {"a", "b", "c", "d", "e"});
+    add(*h, {"B", " blank ", "", "x", "y"});
+    Orvalis *w = fixture::mainWindow(tab);
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("out.csv"));
+
+    h->choose(path);
+    tab == 0 ? w->CSVExport_Tab1() : w->CSVExport_Tab2();
+
+    QCOMPARE(h->fileRequests.size(), 1);
+    QCOMPARE(h->fileRequests[0].proposedName, proposedName);
+    QCOMPARE(fixture::readFile(path), QByteArray("a,b,c,d,e\nB, blank ,,x,y\nc,3,33,333,3333\n"));
+    QCOMPARE(testing::Harness::mode(path), 0600);
+}
+
+void CsvFilesTest::exportReplacesAFileAndMakesItPrivate() {
+    Orvalis *w = fill();
+    const QString path = csv(QStringLiteral("Tessary.csv"), QByteArray(1000, 'x'));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    h->choose(path);
+    w->CSVExport_Tab1();
+
+    QCOMPARE(fixture::readFile(path), QByteArray("old a,5,6,7,8\nold b,1,2,3,4\n"));
+    QCOMPARE(testing::Harness::mode(path), 0600);
+}
+
+void CsvFilesTest::exportThatCannotCreateTheFile() {
+    Orvalis *w = fill();
+    h->choose(QDir(h->desktop()).filePath(QStringLiteral("no such folder/Tessary.csv")));
+    w->CSVExport_Tab1();
+    QCOMPARE(h->takeMessages(), QStringList{"The file could not be created!"});
+}
+
+void CsvFilesTest::exportThatCannotWriteTheFileSaysSo() {
+    Orvalis *w = fill();
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("Tessary.csv"));
+
+    // A file-size limit stands in for a full disk.
+    rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    h->choose(path);
+    w->CSVExport_Tab1();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const QStringList messages = h->takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith("The file could not be written - nothing was exported\n\n"),
+             qPrintable(messages[0]));
+    QVERIFY(!QFile::exists(path));
+}
+
+void CsvFilesTest::exportAndImportGiveBackTheSameTexts_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("My Passwords") << 0;
+    QTest::newRow("My Telephone Numbers") << 1;
+}
+
+void CsvFilesTest::exportAndImportGiveBackTheSameTexts() {
+    QFETCH(int, tab);
+    h->createDatabase();
+    for (const QStringList &row : Awkward)
+        (tab == 0 ? fixture::addPassword : fixture::addTelephone)(*h, row);
+    Orvalis *w = fixture::mainWindow(tab);
+    platform::Listbox *list = fixture::sheetList(w, tab);
+    const Rows shown = fixture::rows(list);
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("sheet.csv"));
+
+    h->choose(path);
+    tab == 0 ? w->CSVExport_Tab1() : w->CSVExport_Tab2();
+    h->choose(path);
+    tab == 0 ? w->CSVImport_Tab1() : w->CSVImport_Tab2();
+
+    // Keys 0, 1, 2 … in the order of the file, which is the order the list showed.
+    Rows expected;
+    for (int i = 0; i < shown.size(); ++i)
+        expected << QStringList{QString::number(i)} + shown[i];
+    QCOMPARE(entries(*h, tab), expected);
+    QCOMPARE(fixture::rows(list), shown);
+    QCOMPARE(w->TNOE->Text(), QString::number(Awkward.size()));
+}
+
+void CsvFilesTest::importReplacesTheSheet_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Rows>("stored");
+    QTest::newRow("three lines") << QByteArray("x,1,2,3,4\nz,5,6,7,8\ny,9,10,11,12\n")
+                                 << Rows{{"0", "x", "1", "2", "3", "4"},
+                                         {"1", "z", "5", "6", "7", "8"},
+                                         {"2", "y", "9", "10", "11", "12"}};
+    QTest::newRow("fewer than five fields") << QByteArray("a,b\n") << Rows{{"0", "a", "b", "", "", ""}};
+    QTest::newRow("more than five fields") << QByteArray("1,2,3,4,5,6,7\n") << Rows{{"0", "1", "2", "3", "4", "5"}};
+    QTest::newRow("blank line") << QByteArray("a,b,c,d,e\n\nf,g,h,i,j\n")
+                                << Rows{{"0", "a", "b", "c", "d", "e"},
+                                        {"1", "", "", "", "", ""},
+                                        {"2", "f", "g", "h", "i", "j"}};
+    QTest::newRow("empty file") << QByteArray() << Rows{{"0", "", "", "", "", ""}};
+    QTest::newRow("single quotes") << QByteArray("it's,'a',b,c,d\n") << Rows{{"0", "it's", "'a'", "b", "c", "d"}};
+    QTest::newRow("blanks kept") << QByteArray(" a , b ,c,d, e \n") << Rows{{"0", " a ", " b ", "c", "d", " e "}};
+    QTest::newRow("CRLF with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a,b,c,d,e\r\nf,g,h,i,j\r\n")
+        << Rows{{"0", "a", "b", "c", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
+    QTest::newRow("quoted fields") << QByteArray("\"a,1\",\"b\nc\",\"say \"\"hi\"\"\",d,e\n")
+                                   << Rows{{"0", "a,1", "b\nc", "say \"hi\"", "d", "e"}};
+    QTest::newRow("text that looks like SQL") << QByteArray("x'); DELETE FROM pass; --,b,c,d,e\n")
+                                              << Rows{{"0", "x'); DELETE FROM pass; --", "b", "c", "d", "e"}};
+}
+
+void CsvFilesTest::importReplacesTheSheet() {
+    QFETCH(QByteArray, file);
+    QFETCH(Rows, stored);
+    Orvalis *w = fill();
+    const auto telephone = entries(*h, 1);
+    const auto pass = h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
+    const QString path = csv(QStringLiteral("in.csv"), file);
+
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ImportCSVButton);
+
+    QCOMPARE(h->takeMessages(), QStringList{ImportQuestion});
+    QCOMPARE(h->fileRequests.size(), 1);
+    const platform::FileRequest &request = h->fileRequests[0];
+    QCOMPARE(request.kind, platform::FileRequest::Kind::Open);
+    QCOMPARE(request.title, QStringLiteral("Select a CSV text file"));
+    QCOMPARE(request.initialFolder, h->desktop());
+    QCOMPARE(request.filter, QStringLiteral("Text Documents (*.csv)"));
+
+    QCOMPARE(entries(*h, 0), stored);
+    QCOMPARE(entries(*h, 1), telephone);
+    QCOMPARE(h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass")), pass);
+    // The list shows the table, keys included, sorted by column 1.
+    QCOMPARE(w->Listbox1->ListCount(), stored.size());
+    for (int row = 0; row < w->Listbox1->ListCount(); ++row) {
+        const QString key = w->Listbox1->Cell(row, 0);
+        QCOMPARE(QStringList{key} + fixture::rows(w->Listbox1)[row], stored[key.toInt()]);
+        if (row > 0)
+            QVERIFY(w->Listbox1->Cell(row - 1, 1).compare(w->Listbox1->Cell(row, 1), Qt::CaseInsensitive) <= 0);
+    }
+    QCOMPARE(w->TNOE->Text(), QString::number(stored.size()));
+}
+
+void CsvFilesTest::importOnTheTelephoneSheetTouchesNothingElse() {
+    Orvalis *w = fill();
+    w->TabPanel1->setCurrentIndex(1);
+    const auto passwords = entries(*h, 0);
+    const auto pass = h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
+
+    h->choose(csv(QStringLiteral("tel.csv"), "Ann,1 Road,ann@mail,0123,0789\n"));
+    w->CSVImport_Tab2();
+
+    QCOMPARE(entries(*h, 1), (Rows{{"0", "Ann", "1 Road", "ann@mail", "0123", "0789"}}));
+    QCOMPARE(entries(*h, 0), passwords);
+    QCOMPARE(h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass")), pass);
+    QCOMPARE(fixture::rows(w->Listbox2), (Rows{{"Ann", "1 Road", "ann@mail", "0123", "0789"}}));
+    QCOMPARE(w->Listbox1->ListCount(), 2);
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("1"));
+}
+
+void CsvFilesTest::importCancelled() {
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+    const QByteArray file = fixture::readFile(h->databaseFile());
+
+    h->choose(std::nullopt);
+    w->CSVImport_Tab1();
+
+    QCOMPARE(entries(*h, 0), before);
+    QCOMPARE(fixture::readFile(h->databaseFile()), file);
+    QCOMPARE(w->Listbox1->ListCount(), 2);
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
+}
+
+void CsvFilesTest::importOfAFileThatCannotBeFound() {
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+
+    h->choose(QDir(h->desktop()).filePath(QStringLiteral("nosuch.csv")));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"Error Reading input file: nosuch.csv"});
+    QCOMPARE(entries(*h, 0), before);
+    QCOMPARE(fixture::rows(w->Listbox1), (Rows{{"old a", "5", "6", "7", "8"}, {"old b", "1", "2", "3", "4"}}));
+    QCOMPARE(w->Listbox1->Cell(0, 0), before[1][0]);
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
+}
+
+void CsvFilesTest::importWithADatabaseThatCannotConnect() {
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+    Module1::Db->EncryptionKey = "not the key";
+
+    h->choose(csv(QStringLiteral("in.csv"), "new,1,2,3,4\n"));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"The database couldn't be opened - nothing was imported"});
+    QCOMPARE(entries(*h, 0), before);
+}
+
+void CsvFilesTest::importWithARejectedRowKeepsTheSheet() {
+    Orvalis *w = fill();
+    h->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tessary WHEN NEW.info1 = 'boom' "
+                           "BEGIN SELECT RAISE(ABORT, 'boom refused'); END"));
+    const auto before = entries(*h, 0);
+
+    h->choose(csv(QStringLiteral("in.csv"), "first,1,2,3,4\nboom,1,2,3,4\nboom,5,6,7,8\nlast,1,2,3,4\n"));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"boom refused"});
+    QCOMPARE(entries(*h, 0), before);
+    QCOMPARE(fixture::rows(w->Listbox1), (Rows{{"old a", "5", "6", "7", "8"}, {"old b", "1", "2", "3", "4"}}));
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
+}
+
+void CsvFilesTest::importOfTenThousandLines() {
+    Orvalis *w = fill();
+    QByteArray file;
+    for (int i = 0; i < 10000; ++i)
+        file += QStringLiteral("entry %1,site %1,user,\"pw,%1\",date\n").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+
+    h->choose(csv(QStringLiteral("big.csv"), file));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->query(QStringLiteral("SELECT count(*), min(c1), max(c1) FROM tessary")),
+             (Rows{{"10000", "0", "9999"}}));
+    QCOMPARE(h->query(QStringLiteral("SELECT info1, password1 FROM tessary WHERE c1 = 9999")),
+             (Rows{{"entry 09999", "pw,09999"}}));
+    QCOMPARE(w->Listbox1->ListCount(), 10000);
+    QCOMPARE(w->Listbox1->Cell(0, 1), QStringLiteral("entry 00000"));
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("10000"));
+}
+
+TESSARY_TEST_MAIN(CsvFilesTest)
+#include "tst_csvfiles.moc"
