@@ -162,6 +162,7 @@ void EditorWritesTest::databaseErrorKeepsTheWindow_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("sabotage"); // run on a second connection before the save
     QTest::addColumn<QString>("expected"); // the database's own text
+    QTest::addColumn<QString>("undo");     // lets the next try through, if anything can
 
     const QString tables[] = {QStringLiteral("tessary"), QStringLiteral("telephone")};
     const int kindsBySheet[2][2] = {{InsertPasswords, EditPasswords}, {InsertTelephones, EditTelephones}};
@@ -174,10 +175,10 @@ void EditorWritesTest::databaseErrorKeepsTheWindow_data() {
                 << QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, "
                                   "'entry refused: disk quota'); END")
                        .arg(event, tables[s])
-                << QStringLiteral("entry refused: disk quota");
+                << QStringLiteral("entry refused: disk quota") << QStringLiteral("DROP TRIGGER refuse");
             QTest::addRow("%s, table dropped", names[s][e])
                 << kindsBySheet[s][e] << QStringLiteral("DROP TABLE %1").arg(tables[s])
-                << QStringLiteral("no such table: %1").arg(tables[s]);
+                << QStringLiteral("no such table: %1").arg(tables[s]) << QString();
         }
     }
 }
@@ -186,6 +187,7 @@ void EditorWritesTest::databaseErrorKeepsTheWindow() {
     QFETCH(int, kind);
     QFETCH(QString, sabotage);
     QFETCH(QString, expected);
+    QFETCH(QString, undo);
     const Sheet &sheet = sheetOf(kind);
     h->createDatabase();
     addEntry(*h, sheet, 4, {"Kept", "k2", "k3", "k4", "k5"});
@@ -209,11 +211,23 @@ void EditorWritesTest::databaseErrorKeepsTheWindow() {
     QCOMPARE(fieldTexts(editor), typed);
     QCOMPARE(listRows(list), listBefore);
     QCOMPARE(main->TNOE->Text(), QStringLiteral("untouched"));
-    if (!sabotage.startsWith(QLatin1String("DROP")))
-        QCOMPARE(table(*h, sheet), tableBefore);
-    // Nothing is left connected or locked: the next write goes through.
     QVERIFY(!Module1::Db->IsConnected());
-    h->exec(QStringLiteral("DROP TABLE IF EXISTS pass"));
+    if (undo.isEmpty())
+        return;
+
+    // Nothing was written and nothing stays locked: once the table accepts it, the same click saves.
+    QCOMPARE(table(*h, sheet), tableBefore);
+    h->exec(undo);
+    editor->PushButton1->click();
+    QCOMPARE(h->takeMessages(), QStringList());
+    QVERIFY(!openInstance(kind));
+    const QStringList saved = {isEdit(kind) ? "4" : "5",
+                               "Typed 1",
+                               "Typed 2",
+                               "Typed 3",
+                               "Typed 4",
+                               kind == InsertPasswords ? typed[4] : QStringLiteral("Typed 5")};
+    QCOMPARE(table(*h, sheet).last(), saved);
 }
 
 void EditorWritesTest::unopenableDatabaseKeepsTheWindow_data() {
