@@ -1,23 +1,10 @@
 #include "w_edit_tab1.h"
 
-#include <QLineEdit>
+#include "store/Sheets.h"
 
-namespace {
+w_edit_tab1::w_edit_tab1()
+    : TelephoneEditor(QStringLiteral("Telephone Contacts (EDIT)"), QStringLiteral("Update Data")) {}
 
-platform::Window::Design design() {
-    platform::Window::Design d;
-    d.title = QStringLiteral("Data Insert Window");
-    d.size = QSize(600, 254);
-    d.kind = platform::Window::Kind::Dialog;
-    return d;
-}
-
-} // namespace
-
-w_edit_tab1::w_edit_tab1() : platform::Window(design()) {
-    TextField1 = new QLineEdit(this);
-    TextField2 = new QLineEdit(this);
-    TextField3 = new QLineEdit(this);
-    TextField4 = new QLineEdit(this);
-    TextField5 = new QLineEdit(this);
+void w_edit_tab1::PushButton1_Action() {
+    updateEntry(TelephoneSheet, EntryKey);
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "platform/Window.h"
-
-class QLineEdit;
+#include "PasswordEditor.h"
 
 // A new entry of the password sheet.
-class w_insert_tab0 : public platform::Window {
+class w_insert_tab0 : public PasswordEditor {
     Q_OBJECT
 public:
     w_insert_tab0();
 
-    QLineEdit *TextField1;
-    QLineEdit *TextField2;
-    QLineEdit *TextField3;
-    QLineEdit *TextField4;
-    QLineEdit *TextField5;
+    // "Save Data".
+    void PushButton1_Action() override;
 };

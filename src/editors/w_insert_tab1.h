@@ -1,18 +1,13 @@
 #pragma once
 
-#include "platform/Window.h"
-
-class QLineEdit;
+#include "TelephoneEditor.h"
 
 // A new entry of the telephone sheet.
-class w_insert_tab1 : public platform::Window {
+class w_insert_tab1 : public TelephoneEditor {
     Q_OBJECT
 public:
     w_insert_tab1();
 
-    QLineEdit *TextField1;
-    QLineEdit *TextField2;
-    QLineEdit *TextField3;
-    QLineEdit *TextField4;
-    QLineEdit *TextField5;
+    // "Save Data".
+    void PushButton1_Action() override;
 };
