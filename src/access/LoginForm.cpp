@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,7 +53,10 @@ LoginForm::LoginForm() : platform::Window(design()) {
     Place(Label4, 497, 250, 204, 20);
     Label5 = new platform::Label(QStringLiteral("Default=") + EntriesDatabase::DefaultMasterPassword());
     Label5->SetTextSize(10);
-    Place(Label5, 632, 201, 76, 20);
+    // At 10 points the hint needs more than its designed 76 pixels: it grows rightwards over the
+    // empty card, one pixel higher so that it clears the top of the Login button.
+    const int hintWidth = std::clamp(Label5->fontMetrics().horizontalAdvance(Label5->text()) + 4, 76, 150);
+    Place(Label5, 632, 200, hintWidth, 20);
     PushButton2 = new QPushButton(QStringLiteral("Quit"));
     Place(PushButton2, 730, 414, 65, 30);
     Label1 = new platform::Label(QStringLiteral("Version 1.2"));

@@ -98,13 +98,22 @@ void LoginFormTest::opensReadyOnTheCard() {
     const QList<QPair<QWidget *, QRect>> places = {
         {w->Label3, QRect(498, 200, 121, 20)},     {w->PushButton1, QRect(720, 220, 65, 30)},
         {w->TextField2, QRect(497, 224, 204, 22)}, {w->Label4, QRect(497, 250, 204, 20)},
-        {w->Label5, QRect(632, 201, 76, 20)},      {w->PushButton2, QRect(730, 414, 65, 30)},
-        {w->Label1, QRect(695, 168, 100, 20)},
+        {w->PushButton2, QRect(730, 414, 65, 30)}, {w->Label1, QRect(695, 168, 100, 20)},
     };
     for (const auto &[control, place] : places) {
         QCOMPARE(control->geometry(), place);
         QVERIFY(card.contains(place));
     }
+    // The hint grows to the right to show its 10-point text whole.
+    QCOMPARE(w->Label5->geometry().topLeft(), QPoint(632, 200));
+    QCOMPARE(w->Label5->height(), 20);
+    QVERIFY(w->Label5->width() >= 76);
+    QVERIFY(card.contains(w->Label5->geometry()));
+    QVERIFY(!w->Label5->geometry().intersects(w->PushButton1->geometry()));
+    QVERIFY(!w->Label5->geometry().intersects(w->Label1->geometry()));
+    // No text is cut off.
+    for (platform::Label *label : {w->Label3, w->Label5, w->Label1})
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
 
     // Before the first wrong password the repeating timer changes nothing.
     QVERIFY(w->Timer1->Fire());

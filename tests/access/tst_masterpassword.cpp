@@ -128,6 +128,7 @@ void MasterPasswordTest::opensAtStepOne() {
     for (platform::Label *label : {w->Label1, w->Label2, w->Label3, w->Label4}) {
         QVERIFY(label->font().bold());
         QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }
     for (QLineEdit *field : {w->TextField1, w->TextField2, w->TextField3}) {
         QCOMPARE(field->echoMode(), QLineEdit::Password);

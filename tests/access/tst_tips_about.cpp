@@ -185,6 +185,9 @@ void TipsAboutTest::aboutShowsLogoNameVersionAndRights() {
         // Nothing is cut off: each line fits its label.
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }
+    // Centred on the 1440 x 900 screen like the other small windows.
+    QCOMPARE(w->Left(), 547);
+    QCOMPARE(w->Top(), 323);
     QCOMPARE(platform::ImplicitInstance<wAbout>(), w);
 }
 
