@@ -1,12 +1,26 @@
 #include "LoginForm.h"
 
 #include "Resources/Resources.h"
+#include "app/Module1.h"
+#include "app/Preferences.h"
+#include "help/InfoWindow.h"
 #include "mainwindow/MainMenuBar.h"
+#include "mainwindow/Orvalis.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Label.h"
+#include "platform/Sound.h"
+#include "platform/System.h"
 #include "platform/Timer.h"
+#include "store/EntriesDatabase.h"
+#include "store/PasswordVerifier.h"
 
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,12 +44,19 @@ LoginForm::LoginForm() : platform::Window(design()) {
     Place(PushButton1, 720, 220, 65, 30);
     TextField2 = new QLineEdit();
     TextField2->setEchoMode(QLineEdit::Password);
+    QPalette field = TextField2->palette();
+    field.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    field.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+    TextField2->setPalette(field);
     Place(TextField2, 497, 224, 204, 22);
     Label4 = new platform::Label();
     Place(Label4, 497, 250, 204, 20);
-    Label5 = new platform::Label(QStringLiteral("Default=5079"));
+    Label5 = new platform::Label(QStringLiteral("Default=") + EntriesDatabase::DefaultMasterPassword());
     Label5->SetTextSize(10);
-    Place(Label5, 632, 201, 76, 20);
+    // At 10 points the hint needs more than its designed 76 pixels: it grows rightwards over the
+    // empty card, one pixel higher so that it clears the top of the Login button.
+    const int hintWidth = std::clamp(Label5->fontMetrics().horizontalAdvance(Label5->text()) + 4, 76, 150);
+    Place(Label5, 632, 200, hintWidth, 20);
     PushButton2 = new QPushButton(QStringLiteral("Quit"));
     Place(PushButton2, 730, 414, 65, 30);
     Label1 = new platform::Label(QStringLiteral("Version 1.2"));
@@ -44,4 +65,102 @@ LoginForm::LoginForm() : platform::Window(design()) {
     Timer1 = new platform::Timer(this);
     Timer1->SetPeriod(1000);
     Timer1->SetMode(platform::Timer::Mode::Multiple);
+
+    setTabOrder(PushButton1, TextField2);
+    setTabOrder(TextField2, PushButton2);
+
+    connect(PushButton1, &QPushButton::clicked, this, &LoginForm::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &LoginForm::PushButton2_Action);
+    connect(Timer1, &platform::Timer::Action, this, &LoginForm::Timer1_Action);
+}
+
+void LoginForm::Event_Open() {
+    Module1::Db = EntriesDatabase::NewDatabaseObject();
+    SetDefaultButton(PushButton1);
+
+    if (!readMasterPassword()) {
+        platform::MsgBox(
+            QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
+        Close();
+        platform::Quit(0);
+        return;
+    }
+    Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()));
+
+    TextField2->setFocus();
+
+    const QSize screen = platform::MainScreenSize();
+    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
+    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+}
+
+// A file without its master password row cannot be unlocked: it counts as one that cannot be opened.
+bool LoginForm::readMasterPassword() {
+    if (!Module1::Db->Connect())
+        return false;
+    bool found = false;
+    {
+        const auto records = Module1::Db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
+        if (records && !records->Eof() && !Module1::Db->Error()) {
+            Module1::MasterPassword = records->Field(QStringLiteral("mainpwd"));
+            found = true;
+        }
+    }
+    Module1::Db->Close();
+    return found;
+}
+
+void LoginForm::PushButton1_Action() {
+    if (IsClosed())
+        return;
+    const QString typed = TextField2->text();
+    if (PasswordVerifier::Matches(Module1::MasterPassword, typed)) {
+        if (!PasswordVerifier::IsVerifier(Module1::MasterPassword))
+            upgradeLegacyPassword(typed);
+        TextField2->clear();
+        if (const auto sound = Resources::lock())
+            sound->Play();
+        Close();
+        platform::ImplicitInstance<Orvalis>()->Show();
+        if (Module1::PrefsTipsTicked != 0)
+            platform::ImplicitInstance<InfoWindow>()->Show();
+        return;
+    }
+
+    Label4->SetText(QStringLiteral("Wrong Password - Try Again?"));
+    PushButton1->setEnabled(false);
+    Timer1->SetPeriod(3000);
+    Timer1->SetMode(platform::Timer::Mode::Single);
+    TextField2->clear();
+    TextField2->setFocus();
+}
+
+// An older file keeps the master password as text; once it has been typed correctly it is
+// replaced by its verifier. A failure leaves the old row, to be tried again at the next login.
+void LoginForm::upgradeLegacyPassword(const QString &typed) {
+    const QString verifier = PasswordVerifier::Make(typed);
+    if (verifier.isEmpty() || !Module1::Db->Connect())
+        return;
+    if (auto update = Module1::Db->Prepare(QStringLiteral("UPDATE pass SET mainpwd = ? WHERE Code2 = 1"))) {
+        update->BindType(0, platform::PreparedStatement::Type::Text);
+        update->Bind(0, verifier);
+        update->SQLExecute();
+        if (!Module1::Db->Error()) {
+            Module1::Db->Commit();
+            if (!Module1::Db->Error())
+                Module1::MasterPassword = verifier;
+        }
+    }
+    Module1::Db->Close();
+}
+
+void LoginForm::PushButton2_Action() {
+    platform::SetClipboardText(QString());
+    Preferences::Write();
+    platform::Quit(0);
+}
+
+void LoginForm::Timer1_Action() {
+    Label4->SetText(QString());
+    PushButton1->setEnabled(true);
 }

@@ -24,4 +24,15 @@ public:
     QPushButton *PushButton2;
     platform::Label *Label1;
     platform::Timer *Timer1;
+
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void Timer1_Action();
+
+protected:
+    void Event_Open() override;
+
+private:
+    bool readMasterPassword();
+    void upgradeLegacyPassword(const QString &typed);
 };

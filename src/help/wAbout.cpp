@@ -1,5 +1,12 @@
 #include "wAbout.h"
 
+#include "Resources/Resources.h"
+#include "platform/ImageWell.h"
+#include "platform/Label.h"
+#include "platform/System.h"
+
+#include <cmath>
+
 namespace {
 
 platform::Window::Design design() {
@@ -10,6 +17,29 @@ platform::Window::Design design() {
     return d;
 }
 
+platform::Label *centredLabel(const QString &text) {
+    auto *label = new platform::Label(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 } // namespace
 
-wAbout::wAbout() : platform::Window(design()) {}
+wAbout::wAbout() : platform::Window(design()) {
+    Canvas1 = new platform::Canvas();
+    Canvas1->SetBackdrop(Resources::TessarySMALL());
+    Place(Canvas1, 117, 27, 104, 103);
+    Label1 = centredLabel(QStringLiteral("Tessary"));
+    Label1->SetBold(true);
+    Label1->SetTextSize(16);
+    Place(Label1, 44, 142, 260, 28);
+    Label2 = centredLabel(QStringLiteral("Version 1.2"));
+    Place(Label2, 127, 165, 100, 20);
+    Label3 = centredLabel(QStringLiteral("© The Tessary authors"));
+    Place(Label3, 77, 184, 208, 20);
+
+    // Centred on the main screen, like the other small windows.
+    const QSize screen = platform::MainScreenSize();
+    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
+    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+}

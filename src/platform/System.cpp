@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <QApplication>
 
@@ -83,6 +84,13 @@ void Quit(int code) {
     }
     if (seams().quit) {
         seams().quit(code);
+        return;
+    }
+    // Asked before the event loop has started (a window's open handler at start-up), an exit would
+    // be lost: it is queued for the loop's first turn instead.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         return;
     }
     QCoreApplication::exit(code);

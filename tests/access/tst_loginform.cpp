@@ -1,0 +1,386 @@
+#include "WindowCount.h"
+#include "access/LoginForm.h"
+#include "app/Module1.h"
+#include "app/Preferences.h"
+#include "help/InfoWindow.h"
+#include "mainwindow/Orvalis.h"
+#include "platform/Database.h"
+#include "platform/Label.h"
+#include "platform/Listbox.h"
+#include "platform/System.h"
+#include "platform/Timer.h"
+#include "store/EntriesDatabase.h"
+#include "store/PasswordVerifier.h"
+#include "support/TestCase.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using Rows = QList<QStringList>;
+
+class LoginFormTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void opensReadyOnTheCard();
+    void wrongPasswordLocksLoginForThreeSeconds_data();
+    void wrongPasswordLocksLoginForThreeSeconds();
+    void anyNumberOfWrongTriesLeavesTheWindowUsable();
+    void hintShowsOnlyForTheDefaultPassword_data();
+    void hintShowsOnlyForTheDefaultPassword();
+    void correctPasswordOpensTheMainWindowAndTips_data();
+    void correctPasswordOpensTheMainWindowAndTips();
+    void lockScreenAndLoginAgainLeaveOneOfEach();
+    void quitEmptiesClipboardAndWritesPreferences();
+    void centresOnTheMainScreen_data();
+    void centresOnTheMainScreen();
+    void unopenableDatabaseIsReportedAndQuits_data();
+    void unopenableDatabaseIsReportedAndQuits();
+    void legacyClearTextPasswordIsUpgradedAfterLogin();
+
+private:
+    void storeMainPassword(const QString &value) {
+        // A verifier holds only [A-Za-z0-9$=,+/], so it can stand in the statement's text.
+        h->exec(QStringLiteral("UPDATE pass SET mainpwd = '%1' WHERE Code2 = 1").arg(value));
+    }
+    QString storedMainPassword() const { return h->query(QStringLiteral("SELECT mainpwd FROM pass"))[0][0]; }
+    static QPointer<LoginForm> login() { return platform::ImplicitInstance<LoginForm>(); }
+    static void typeAndLogin(QPointer<LoginForm> w, const QString &text) {
+        w->TextField2->clear();
+        QTest::keyClicks(w->TextField2, text);
+        w->PushButton1->click();
+    }
+};
+
+void LoginFormTest::opensReadyOnTheCard() {
+    h->createDatabase();
+    const auto before = Module1::Db;
+    QPointer<LoginForm> w = login();
+
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tessary Login Screen"));
+    QCOMPARE(QSize(w->Width(), w->Height()), QSize(827, 476));
+    QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // The user cannot close it: only Login and Quit end it.
+    QVERIFY(w->Content()->minimumSize() == w->Content()->maximumSize());
+
+    // A fresh database object, and the stored verifier held for the comparisons.
+    QVERIFY(Module1::Db && Module1::Db != before);
+    QVERIFY(!Module1::Db->IsConnected());
+    QCOMPARE(Module1::MasterPassword, storedMainPassword());
+
+    QCOMPARE(w->DefaultButton(), w->PushButton1);
+    QCOMPARE(w->focusWidget(), w->TextField2);
+    QCOMPARE(w->TextField2->echoMode(), QLineEdit::Password);
+    QVERIFY(w->TextField2->text().isEmpty());
+    QCOMPARE(w->TextField2->maxLength(), 32767);
+    QCOMPARE(w->Label3->Text(), QStringLiteral("Master Password:"));
+    QCOMPARE(w->Label4->Text(), QString());
+    QCOMPARE(w->Label1->Text(), QStringLiteral("Version 1.2"));
+    QCOMPARE(w->Label5->font().pointSizeF(), 10.0);
+    QCOMPARE(w->PushButton1->text(), QStringLiteral("Login"));
+    QCOMPARE(w->PushButton2->text(), QStringLiteral("Quit"));
+    QCOMPARE(w->Timer1->Period(), 1000);
+    QCOMPARE(w->Timer1->RunMode(), platform::Timer::Mode::Multiple);
+
+    // Keyboard order: Login, the field, Quit.
+    QCOMPARE(w->PushButton1->nextInFocusChain(), static_cast<QWidget *>(w->TextField2));
+    QWidget *afterField = w->TextField2->nextInFocusChain();
+    while (afterField->focusPolicy() == Qt::NoFocus)
+        afterField = afterField->nextInFocusChain();
+    QCOMPARE(afterField, static_cast<QWidget *>(w->PushButton2));
+
+    // Every control stands at its place, all of them on the light card of the backdrop.
+    const QRect card(468, 132, 344, 330);
+    const QList<QPair<QWidget *, QRect>> places = {
+        {w->Label3, QRect(498, 200, 121, 20)},     {w->PushButton1, QRect(720, 220, 65, 30)},
+        {w->TextField2, QRect(497, 224, 204, 22)}, {w->Label4, QRect(497, 250, 204, 20)},
+        {w->PushButton2, QRect(730, 414, 65, 30)}, {w->Label1, QRect(695, 168, 100, 20)},
+    };
+    for (const auto &[control, place] : places) {
+        QCOMPARE(control->geometry(), place);
+        QVERIFY(card.contains(place));
+    }
+    // The hint grows to the right to show its 10-point text whole.
+    QCOMPARE(w->Label5->geometry().topLeft(), QPoint(632, 200));
+    QCOMPARE(w->Label5->height(), 20);
+    QVERIFY(w->Label5->width() >= 76);
+    QVERIFY(card.contains(w->Label5->geometry()));
+    QVERIFY(!w->Label5->geometry().intersects(w->PushButton1->geometry()));
+    QVERIFY(!w->Label5->geometry().intersects(w->Label1->geometry()));
+    // No text is cut off.
+    for (platform::Label *label : {w->Label3, w->Label5, w->Label1})
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+
+    // Before the first wrong password the repeating timer changes nothing.
+    QVERIFY(w->Timer1->Fire());
+    QCOMPARE(w->Label4->Text(), QString());
+    QVERIFY(w->PushButton1->isEnabled());
+}
+
+void LoginFormTest::wrongPasswordLocksLoginForThreeSeconds_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("other case") << "Secret"
+                                << "secret";
+    QTest::newRow("all capitals") << "Secret"
+                                  << "SECRET";
+    QTest::newRow("trailing blank") << "Secret"
+                                    << "Secret ";
+    QTest::newRow("leading blank") << "Secret"
+                                   << " Secret";
+    QTest::newRow("empty") << "Secret"
+                           << "";
+    QTest::newRow("default with blank") << "5079"
+                                        << "5079 ";
+}
+
+void LoginFormTest::wrongPasswordLocksLoginForThreeSeconds() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    h->createDatabase();
+    storeMainPassword(PasswordVerifier::Make(stored));
+    QPointer<LoginForm> w = login();
+
+    typeAndLogin(w, typed);
+    QCOMPARE(w->Label4->Text(), QStringLiteral("Wrong Password - Try Again?"));
+    QVERIFY(!w->PushButton1->isEnabled());
+    QVERIFY(w->TextField2->text().isEmpty());
+    QCOMPARE(w->focusWidget(), w->TextField2);
+    QCOMPARE(w->Timer1->Period(), 3000);
+    QCOMPARE(w->Timer1->RunMode(), platform::Timer::Mode::Single);
+    QVERIFY(!isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 0);
+
+    // Locked out: even the right password and Return do nothing.
+    QTest::keyClicks(w->TextField2, stored);
+    QTest::keyClick(w->TextField2, Qt::Key_Return);
+    QVERIFY(!isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 0);
+    QCOMPARE(w->TextField2->text(), stored);
+    QVERIFY(h->soundsPlayed.isEmpty());
+
+    // The one shot ends the lock-out and stops the timer.
+    QVERIFY(w->Timer1->Fire());
+    QCOMPARE(w->Label4->Text(), QString());
+    QVERIFY(w->PushButton1->isEnabled());
+    QCOMPARE(w->Timer1->RunMode(), platform::Timer::Mode::Off);
+
+    QTest::keyClick(w->TextField2, Qt::Key_Return);
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 1);
+}
+
+void LoginFormTest::anyNumberOfWrongTriesLeavesTheWindowUsable() {
+    h->createDatabase();
+    QPointer<LoginForm> w = login();
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        typeAndLogin(w, QStringLiteral("guess %1").arg(attempt));
+        QVERIFY(!w->PushButton1->isEnabled());
+        QCOMPARE(w->Label4->Text(), QStringLiteral("Wrong Password - Try Again?"));
+        QVERIFY(w->Timer1->Fire());
+        QVERIFY(w->PushButton1->isEnabled());
+    }
+    typeAndLogin(w, QStringLiteral("5079"));
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 1);
+}
+
+void LoginFormTest::hintShowsOnlyForTheDefaultPassword_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("verifier");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("default") << "5079" << true << true;
+    QTest::newRow("changed") << "Secret" << true << false;
+    QTest::newRow("default with a blank") << "5079 " << true << false;
+    QTest::newRow("older file, default") << "5079" << false << true;
+    QTest::newRow("older file, changed") << "Secret" << false << false;
+}
+
+void LoginFormTest::hintShowsOnlyForTheDefaultPassword() {
+    QFETCH(QString, stored);
+    QFETCH(bool, verifier);
+    QFETCH(bool, shown);
+    h->createDatabase();
+    storeMainPassword(verifier ? PasswordVerifier::Make(stored) : stored);
+    QPointer<LoginForm> w = login();
+    QCOMPARE(w->Label5->isVisible(), shown);
+    QCOMPARE(w->Label5->Text(), QStringLiteral("Default=") + EntriesDatabase::DefaultMasterPassword());
+}
+
+void LoginFormTest::correctPasswordOpensTheMainWindowAndTips_data() {
+    QTest::addColumn<qint64>("flag");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<bool>("tips");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("tips off") << qint64(0) << false << false << false;
+    QTest::newRow("tips on") << qint64(1) << false << true << true;
+    QTest::newRow("tips on, by Return") << qint64(1) << true << true << true;
+    QTest::newRow("hand-written flag 2") << qint64(2) << false << true << false;
+}
+
+void LoginFormTest::correctPasswordOpensTheMainWindowAndTips() {
+    QFETCH(qint64, flag);
+    QFETCH(bool, byReturn);
+    QFETCH(bool, tips);
+    QFETCH(bool, ticked);
+    h->createDatabase();
+    Module1::PrefsTipsTicked = flag;
+    Module1::PrefsMainWindowWidth = 1101;
+    Module1::PrefsMainWindowHeight = 634;
+    Module1::PrefsListboxSize = QStringLiteral("13");
+    h->exec(QStringLiteral("INSERT INTO tessary (info1, website1, username1, password1, dateentered1) "
+                           "VALUES ('Bank', 'bank.example', 'me', 'pw', 'today')"));
+    QPointer<LoginForm> w = login();
+
+    QTest::keyClicks(w->TextField2, QStringLiteral("5079"));
+    if (byReturn)
+        QTest::keyClick(w->TextField2, Qt::Key_Return);
+    else
+        w->PushButton1->click();
+    // A second press reaching the closed window opens nothing more.
+    if (w)
+        w->PushButton1_Action();
+
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<LoginForm>(), 0);
+    QCOMPARE(openWindows<Orvalis>(), 1);
+    QVERIFY(platform::OpenInstance<Orvalis>()->isVisible());
+    QCOMPARE(platform::OpenInstance<Orvalis>()->Listbox1->ListCount(), qint64(1));
+    QCOMPARE(h->soundsPlayed.size(), 1);
+    QVERIFY(h->soundsPlayed[0].endsWith(QLatin1String("/Resources/lock.mp3")));
+    QCOMPARE(openWindows<InfoWindow>(), tips ? 1 : 0);
+    if (tips)
+        QCOMPARE(platform::OpenInstance<InfoWindow>()->CheckBox1->isChecked(), ticked);
+    // Logging in writes nothing and keeps the verifier.
+    QCOMPARE(Module1::MasterPassword, storedMainPassword());
+}
+
+void LoginFormTest::lockScreenAndLoginAgainLeaveOneOfEach() {
+    h->createDatabase();
+    QPointer<LoginForm> first = login();
+    typeAndLogin(first, QStringLiteral("5079"));
+    Orvalis *main = platform::OpenInstance<Orvalis>();
+    QVERIFY(main);
+
+    main->_CommandsLockScreen_Action();
+    QCOMPARE(openWindows<Orvalis>(), 0);
+    QCOMPARE(openWindows<LoginForm>(), 1);
+    QPointer<LoginForm> second = platform::OpenInstance<LoginForm>();
+    QVERIFY(second != first);
+    QVERIFY(second->TextField2->text().isEmpty());
+
+    typeAndLogin(second, QStringLiteral("5079"));
+    QCOMPARE(openWindows<LoginForm>(), 0);
+    QCOMPARE(openWindows<Orvalis>(), 1);
+    QCOMPARE(h->soundsPlayed.size(), 2);
+}
+
+void LoginFormTest::quitEmptiesClipboardAndWritesPreferences() {
+    h->createDatabase();
+    Preferences::Load();
+    Module1::PrefsTipsTicked = 2;
+    Module1::PrefsMainWindowWidth = 900;
+    Module1::PrefsMainWindowHeight = 500;
+    Module1::PrefsListboxSize = QStringLiteral("17");
+    platform::SetClipboardText(QStringLiteral("a copied password"));
+    QPointer<LoginForm> w = login();
+
+    w->PushButton2->click();
+    QCOMPARE(platform::ClipboardText(), QString());
+    QFile prefs(h->prefsFile());
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    QCOMPARE(prefs.readAll(), QByteArray("2\n900\n500\n17\n"));
+    QCOMPARE(h->quitCodes, QList<int>{0});
+    QCOMPARE(openWindows<Orvalis>(), 0);
+    QVERIFY(h->soundsPlayed.isEmpty());
+}
+
+void LoginFormTest::centresOnTheMainScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::newRow("1440 x 900") << QSize(1440, 900) << 306 << 212;
+    QTest::newRow("800 wide") << QSize(800, 600) << -13 << 62;
+    QTest::newRow("odd sizes") << QSize(1441, 901) << 307 << 212;
+    QTest::newRow("smaller both ways") << QSize(640, 400) << -93 << -38;
+}
+
+void LoginFormTest::centresOnTheMainScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    h->createDatabase();
+    h->setScreenSize(screen);
+    QPointer<LoginForm> w = login();
+    QCOMPARE(w->Left(), left);
+    QCOMPARE(w->Top(), top);
+}
+
+void LoginFormTest::unopenableDatabaseIsReportedAndQuits_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("file missing") << "missing";
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("no pass table") << "DROP TABLE pass";
+    QTest::newRow("no pass row") << "DELETE FROM pass";
+}
+
+void LoginFormTest::unopenableDatabaseIsReportedAndQuits() {
+    QFETCH(QString, fault);
+    h->createDatabase();
+    if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(h->databaseFile()));
+    } else if (fault == QLatin1String("garbage")) {
+        QFile file(h->databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    } else {
+        h->exec(fault);
+    }
+
+    QPointer<LoginForm> w = login();
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral(
+                                    "The database couldn't be opened or has been moved - Please restore from backup")});
+    QCOMPARE(h->quitCodes, QList<int>{0});
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 0);
+    QVERIFY(!Module1::Db->IsConnected());
+}
+
+void LoginFormTest::legacyClearTextPasswordIsUpgradedAfterLogin() {
+    h->createDatabase();
+    storeMainPassword(QStringLiteral("Tr1cky"));
+    QPointer<LoginForm> w = login();
+    QVERIFY(!w->Label5->isVisible());
+
+    // Compared exactly as text; a wrong try changes nothing.
+    typeAndLogin(w, QStringLiteral("tr1cky"));
+    QVERIFY(!isClosed(w));
+    QCOMPARE(storedMainPassword(), QStringLiteral("Tr1cky"));
+    QVERIFY(w->Timer1->Fire());
+
+    typeAndLogin(w, QStringLiteral("Tr1cky"));
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 1);
+
+    const QString stored = storedMainPassword();
+    QVERIFY(PasswordVerifier::IsVerifier(stored));
+    QVERIFY(!stored.contains(QLatin1String("Tr1cky")));
+    QVERIFY(PasswordVerifier::Matches(stored, QStringLiteral("Tr1cky")));
+    QVERIFY(!PasswordVerifier::Matches(stored, QStringLiteral("tr1cky")));
+    QVERIFY(!Module1::MasterPassword.contains(QLatin1String("Tr1cky")));
+
+    // The next login reads the verifier and still takes the same password.
+    platform::OpenInstance<Orvalis>()->_CommandsLockScreen_Action();
+    QPointer<LoginForm> again = platform::OpenInstance<LoginForm>();
+    QCOMPARE(Module1::MasterPassword, stored);
+    typeAndLogin(again, QStringLiteral("Tr1cky"));
+    QVERIFY(isClosed(again));
+    QCOMPARE(storedMainPassword(), stored);
+}
+
+TESSARY_TEST_MAIN(LoginFormTest)
+#include "tst_loginform.moc"
