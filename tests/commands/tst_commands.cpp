@@ -37,8 +37,7 @@ private slots:
     void menuHandlersAnswerFalse();
 
 private:
-    Orvalis *login()
-    {
+    Orvalis *login() {
         h->createDatabase();
         App::Instance()->WritePrefs();
         h->exec(QStringLiteral("INSERT INTO tessary VALUES (1, 'bank', 'bank.example', 'me', 'secret', 'today')"));
@@ -47,18 +46,18 @@ private:
         Module1::PrefsTipsTicked = 0;
         form->PushButton1->click();
         Orvalis *main = platform::OpenInstance<Orvalis>();
-        [&] { QVERIFY(main); }();
+        [&] {
+            QVERIFY(main);
+        }();
         return main;
     }
-    QByteArray prefs() const
-    {
+    QByteArray prefs() const {
         QFile f(h->prefsFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
-void CommandsTest::spacersDoNothing()
-{
+void CommandsTest::spacersDoNothing() {
     Orvalis *w = login();
     for (platform::ToolItem *spacer : {w->MainToolbar1->ToolItem2, w->MainToolbar1->ToolItem3}) {
         w->MainToolbar1_Action(spacer);
@@ -72,8 +71,7 @@ void CommandsTest::spacersDoNothing()
     QVERIFY(h->quitCodes.isEmpty());
 }
 
-void CommandsTest::newOpensTheVisibleSheetsInsertWindow()
-{
+void CommandsTest::newOpensTheVisibleSheetsInsertWindow() {
     Orvalis *w = login();
     w->MainToolbar1->Click(w->MainToolbar1->InsertButton);
     QVERIFY(platform::OpenInstance<w_insert_tab0>());
@@ -88,8 +86,7 @@ void CommandsTest::newOpensTheVisibleSheetsInsertWindow()
     QCOMPARE(phone->TextField1->text(), QStringLiteral("typed"));
 }
 
-void CommandsTest::windowCommandsBringBackTheOpenWindow_data()
-{
+void CommandsTest::windowCommandsBringBackTheOpenWindow_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("toolbar Password Generator") << "PasswordGeneratorButton";
     QTest::newRow("menu Password Generator") << "CommandsPasswordGenerator";
@@ -100,8 +97,7 @@ void CommandsTest::windowCommandsBringBackTheOpenWindow_data()
     QTest::newRow("menu Change Master Password") << "CommandsChangeMasterPassword";
 }
 
-void CommandsTest::windowCommandsBringBackTheOpenWindow()
-{
+void CommandsTest::windowCommandsBringBackTheOpenWindow() {
     QFETCH(QString, command);
     Orvalis *w = login();
     const auto run = [&] {
@@ -136,8 +132,7 @@ void CommandsTest::windowCommandsBringBackTheOpenWindow()
     QVERIFY(open() && open() != first);
 }
 
-void CommandsTest::quitEmptiesClipboardWritesSizeAndQuits()
-{
+void CommandsTest::quitEmptiesClipboardWritesSizeAndQuits() {
     Orvalis *w = login();
     w->SetWidth(1200);
     w->SetHeight(700);
@@ -154,15 +149,13 @@ void CommandsTest::quitEmptiesClipboardWritesSizeAndQuits()
     QCOMPARE(prefs(), QByteArray("0\n1200\n700\n15\n"));
 }
 
-void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin_data()
-{
+void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin_data() {
     QTest::addColumn<bool>("fromMenu");
     QTest::newRow("toolbar") << false;
     QTest::newRow("menu") << true;
 }
 
-void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin()
-{
+void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin() {
     QFETCH(bool, fromMenu);
     Orvalis *w = login();
     w->SetWidth(1200);
@@ -210,12 +203,11 @@ void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin()
     QCOMPARE(next->Listbox1->ListCount(), 1);
 }
 
-void CommandsTest::menuHandlersAnswerFalse()
-{
+void CommandsTest::menuHandlersAnswerFalse() {
     Orvalis *w = login();
-    h->answer(false); // export question
-    h->answer(false); // import question
-    h->answer(false); // whole-sheet warning
+    h->answer(false);        // export question
+    h->answer(false);        // import question
+    h->answer(false);        // whole-sheet warning
     h->choose(std::nullopt); // restore dialog
     QVERIFY(!w->_CommandsExportCSV_Action());
     QVERIFY(!w->_CommandsImportCSV_Action());
