@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,8 @@ platform::Label *EntryEditor::heading(const QString &text, QRect box) {
 
 QLineEdit *EntryEditor::field(QRect box) {
     auto *edit = new QLineEdit;
+    // Qt's default cap of 32767 characters would cut a longer stored text that an edit window writes back.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     QPalette palette = edit->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Base, Qt::white);

@@ -3,7 +3,9 @@
 namespace CsvSheet {
 
 QString Field(const QString &text) {
-    const bool needsQuotes = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    // A leading U+FEFF would open the file as a byte-order mark, which the reader drops.
+    const bool needsQuotes = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') ||
+                             text.contains(u'\n') || text.startsWith(QChar(0xFEFF));
     if (!needsQuotes)
         return text;
     QString quoted = text;

@@ -9,7 +9,7 @@
 namespace CsvSheet {
 
 // A field as written: in double quotes with inner quotes doubled when it holds a comma, a quote,
-// CR or LF; otherwise exactly as given, blanks included.
+// CR or LF, or starts with U+FEFF; otherwise exactly as given, blanks included.
 QString Field(const QString &text);
 
 // The fields joined by "," and ended by LF.

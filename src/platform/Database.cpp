@@ -3,6 +3,7 @@
 #include "KeyCache.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -15,7 +16,9 @@ namespace {
 
 QString utf8Text(sqlite3_stmt *stmt, int column) {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    // QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark; here it is part of the text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text, sqlite3_column_bytes(stmt, column)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
 #include <limits>
 #include <string>
 
@@ -33,7 +34,9 @@ double Val(QStringView text) {
     }
     if (!anyDigit)
         return 0.0;
-    return std::strtod(ascii.c_str(), nullptr);
+    // The program runs in the user's locale, whose decimal point may be a comma; "." is meant here.
+    static const locale_t cNumbers = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    return strtod_l(ascii.c_str(), nullptr, cNumbers);
 }
 
 qint64 TruncateToInt64(double value) {
