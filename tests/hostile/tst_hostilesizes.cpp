@@ -50,8 +50,7 @@ void HostileSizesTest::fieldsOfAMegabyte() {
         while (text.size() < (1 << 20))
             text += piece;
         text.truncate(1 << 20);
-        if (text.back().isHighSurrogate())
-            text.back() = u'y';
+        text.back() = u'y'; // neither half an emoji nor a blank that the editors trim
         huge << text;
     }
 
