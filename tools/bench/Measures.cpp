@@ -102,24 +102,22 @@ std::pair<Figure, Figure> Measures::Unlock() {
     std::vector<double> verifications;
     Figure unlock = repeat(
         QStringLiteral("unlock"),
-        [&](int) {
+        [&](int run) {
             if (Orvalis *main = platform::OpenInstance<Orvalis>())
                 main->Close();
             Settle();
             login = platform::ImplicitInstance<LoginForm>();
             login->TextField2->setText(typed);
             Settle();
-        },
-        [&] { login->PushButton1->click(); },
-        [&](int run) {
-            // The stored verifier as the login window read it, checked once more on its own.
+            // The stored verifier as the login window read it, checked once on its own.
             QElapsedTimer timer;
             timer.start();
             require(PasswordVerifier::Matches(Module1::MasterPassword, typed), "the password does not verify");
             if (run > 0)
                 verifications.push_back(double(timer.nsecsElapsed()) / 1e6);
-            return m_floor.ReadSheets(PasswordSheet.select, TelephoneSheet.select);
-        });
+        },
+        [&] { login->PushButton1->click(); },
+        [&](int) { return m_floor.ReadSheets(PasswordSheet.select, TelephoneSheet.select); });
     Orvalis *main = mainWindow();
     require(main->Listbox1->ListCount() == m_entries && main->Listbox2->ListCount() == m_entries,
             "unlock did not list every entry");
