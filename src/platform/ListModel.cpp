@@ -11,7 +11,9 @@ namespace platform {
 namespace {
 
 const QString EmptyCell;
-constexpr std::size_t LargeCellCount = 60000;
+// Lists this large leave enough memory behind to matter; the blocks of smaller ones are soon used
+// again, and giving them back would only make the next list fetch fresh pages.
+constexpr std::size_t LargeCellCount = 300000;
 
 // Appends the text with its letter case folded unit by unit, as QString::compare with
 // Qt::CaseInsensitive folds it, so that folded texts compared case-sensitively come out in the
