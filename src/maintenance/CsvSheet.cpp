@@ -1,16 +1,75 @@
 #include "CsvSheet.h"
 
+#include <cstring>
+
 namespace CsvSheet {
 
+namespace {
+
+// A field that needs quotes or holds characters outside the BMP, in UTF-8.
+char *writeQuoted(char *to, QStringView text) {
+    QString field;
+    AppendField(field, text);
+    const QByteArray utf8 = field.toUtf8();
+    std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
+    return to + utf8.size();
+}
+
+} // namespace
+
 QString Field(const QString &text) {
+    QString field;
+    AppendField(field, text);
+    return field;
+}
+
+void AppendField(QString &out, QStringView text) {
     // A leading U+FEFF would open the file as a byte-order mark, which the reader drops.
-    const bool needsQuotes = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') ||
-                             text.contains(u'\n') || text.startsWith(QChar(0xFEFF));
-    if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    bool needsQuotes = text.startsWith(QChar(0xFEFF));
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit <= u',' && (unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n')) {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
+}
+
+char *WriteField(char *to, QStringView text) {
+    // Encoded here as long as the field needs no quotes and holds no surrogates, which is almost
+    // always; otherwise the general way.
+    char *const start = to;
+    if (text.startsWith(QChar(0xFEFF)))
+        return writeQuoted(start, text);
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            if (unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n')
+                return writeQuoted(start, text);
+            *to++ = char(unit);
+        } else if (unit < 0x800) {
+            *to++ = char(0xC0 | (unit >> 6));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else {
+            return writeQuoted(start, text);
+        }
+    }
+    return to;
 }
 
 QString Line(const QStringList &fields) {
@@ -18,7 +77,7 @@ QString Line(const QStringList &fields) {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += u',';
-        line += Field(fields[i]);
+        AppendField(line, fields[i]);
     }
     line += u'\n';
     return line;

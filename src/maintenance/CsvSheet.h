@@ -11,6 +11,14 @@ namespace CsvSheet {
 // A field as written: in double quotes with inner quotes doubled when it holds a comma, a quote,
 // CR or LF, or starts with U+FEFF; otherwise exactly as given, blanks included.
 QString Field(const QString &text);
+// The same, appended to `out`.
+void AppendField(QString &out, QStringView text);
+// The same in UTF-8, written at `to`, which has room for MaxFieldBytes of the text's size; returns
+// the end of what was written.
+char *WriteField(char *to, QStringView text);
+constexpr qsizetype MaxFieldBytes(qsizetype units) {
+    return 3 * units + 2;
+}
 
 // The fields joined by "," and ended by LF.
 QString Line(const QStringList &fields);

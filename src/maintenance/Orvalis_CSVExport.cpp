@@ -6,20 +6,41 @@
 #include "maintenance/PrivateFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/ListModel.h"
 #include "platform/Listbox.h"
 
 namespace {
 
-// The rows in the list's current order, columns 1 to the last; the hidden key is left out.
+// The rows in the list's current order, columns 1 to the last, in UTF-8; the hidden key is left out.
 QByteArray sheetText(const platform::Listbox *list) {
-    QString text;
-    for (int row = 0; row < list->ListCount(); ++row) {
-        QStringList fields;
-        for (int column = 1; column < list->ColumnCount(); ++column)
-            fields << list->Cell(row, column);
-        text += CsvSheet::Line(fields);
+    const platform::ListModel &cells = *list->Model();
+    const int rows = cells.Rows();
+    const int columns = cells.Columns();
+    // Room for the longest the text can be, taken once: memory not written to is never touched.
+    qsizetype room = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 1; column < columns; ++column)
+            room += CsvSheet::MaxFieldBytes(cells.Cell(row, column).size()) + 1;
     }
-    return text.toUtf8();
+    QByteArray text(room, Qt::Uninitialized);
+    char *to = text.data();
+    constexpr int Ahead = 8;
+    for (int row = 0; row < rows; ++row) {
+        // The texts lie all over the heap, in the order they were read, not the list's: asking for
+        // the rows a little ahead keeps the memory busy while this one is written out.
+        if (row + Ahead < rows) {
+            for (int column = 1; column < columns; ++column)
+                __builtin_prefetch(cells.Cell(row + Ahead, column).constData());
+        }
+        for (int column = 1; column < columns; ++column) {
+            if (column > 1)
+                *to++ = ',';
+            to = CsvSheet::WriteField(to, cells.Cell(row, column));
+        }
+        *to++ = '\n';
+    }
+    text.truncate(to - text.constData());
+    return text;
 }
 
 void exportList(const platform::Listbox *list, const QString &proposedName) {
@@ -28,7 +49,8 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
     if (!path)
         return;
     QString error;
-    switch (PrivateFile::Write(*path, sheetText(list), &error)) {
+    const QByteArray bytes = sheetText(list);
+    switch (PrivateFile::Write(*path, bytes, &error)) {
     case PrivateFile::WriteResult::Written:
         break;
     case PrivateFile::WriteResult::NotCreated:

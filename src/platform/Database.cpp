@@ -118,9 +118,11 @@ bool SQLiteDatabase::applyKey() {
 
     // Deriving a key from the passphrase costs tens of milliseconds; a file whose salt we have met
     // before is opened with the raw key derived then, which the passphrase still opens elsewhere.
-    const QByteArray rawKey = KeyCache::rawKeyFor(DatabaseFile, EncryptionKey);
-    const int rc = rawKey.isEmpty() ? sqlite3_key(m_db, EncryptionKey.constData(), int(EncryptionKey.size()))
-                                    : sqlite3_key(m_db, rawKey.constData(), int(rawKey.size()));
+    // A new file gets its salt from us, so that its key too is derived only once.
+    QByteArray rawKey = KeyCache::rawKeyFor(DatabaseFile, EncryptionKey);
+    if (rawKey.isEmpty())
+        rawKey = KeyCache::rawKeyWithNewSalt(EncryptionKey);
+    const int rc = sqlite3_key(m_db, rawKey.constData(), int(rawKey.size()));
     if (rc != SQLITE_OK) {
         setResult(rc);
         return false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPasswordDigestor>
+#include <QRandomGenerator>
 
 namespace platform::KeyCache {
 
@@ -20,6 +21,15 @@ QHash<QByteArray, QByteArray> &cache() {
 }
 
 } // namespace
+
+QByteArray rawKeyWithNewSalt(const QByteArray &passphrase) {
+    QByteArray salt(SaltLength, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltLength / 4);
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, passphrase, salt, Iterations, KeyLength);
+    cache().insert(salt + QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256), "x'" + key.toHex() + "'");
+    return "x'" + key.toHex() + salt.toHex() + "'";
+}
 
 QByteArray rawKeyFor(const QString &databaseFile, const QByteArray &passphrase) {
     QFile file(databaseFile);

@@ -10,4 +10,9 @@ namespace platform::KeyCache {
 // caller keys with the passphrase itself.
 QByteArray rawKeyFor(const QString &databaseFile, const QByteArray &passphrase);
 
+// For a file with no salt yet: the raw key for a new random salt, with the salt ("x'<key><salt>'"),
+// which SQLCipher then writes as the file's salt. Remembered like the others, so that the next
+// connection to the file derives nothing.
+QByteArray rawKeyWithNewSalt(const QByteArray &passphrase);
+
 } // namespace platform::KeyCache

@@ -1,17 +1,57 @@
 #include "ListModel.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <numeric>
 
 namespace platform {
 
 namespace {
+
 const QString EmptyCell;
+// Lists this large leave enough memory behind to matter; the blocks of smaller ones are soon used
+// again, and giving them back would only make the next list fetch fresh pages.
+constexpr std::size_t LargeCellCount = 300000;
+
+// Appends the text with its letter case folded unit by unit, as QString::compare with
+// Qt::CaseInsensitive folds it, so that folded texts compared case-sensitively come out in the
+// same order. Characters outside the BMP are folded in pairs of units there: for a text holding
+// one the answer is false and the caller compares the texts themselves.
+bool appendFolded(std::vector<char16_t> &folded, QStringView text) {
+    const std::size_t start = folded.size();
+    folded.resize(start + std::size_t(text.size()));
+    char16_t *out = folded.data() + start;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80)
+            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        else if (QChar::isSurrogate(unit))
+            return false;
+        else
+            *out++ = char16_t(QChar::toCaseFolded(char32_t(unit)));
+    }
+    return true;
 }
+
+} // namespace
 
 ListModel::ListModel(int columns, QObject *parent) : QAbstractTableModel(parent), m_columns(std::max(1, columns)) {
     for (int i = 0; i < m_columns; ++i)
         m_headings << QString();
+}
+
+ListModel::~ListModel() {
+    const bool large = m_cells.size() >= LargeCellCount;
+    std::vector<QString>().swap(m_cells);
+#ifdef __GLIBC__
+    // A large list's texts are many small blocks in the middle of the heap, which the allocator
+    // keeps for the process; handed back now, they do not add to what the next window needs.
+    if (large) {
+        malloc_trim(0);
+    }
+#endif
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const {
@@ -55,6 +95,8 @@ void ListModel::SetCell(int row, int column, const QString &text) {
     if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
         return;
     m_cells[std::size_t(row) * m_columns + column] = text;
+    if (column == m_sortedColumn && row < m_rowsInOrder)
+        m_rowsInOrder = row;
     if (row < m_shownRows) {
         const QModelIndex at = index(row, column);
         emit dataChanged(at, at);
@@ -68,6 +110,8 @@ void ListModel::RemoveRow(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_columns;
     m_cells.erase(first, first + m_columns);
+    if (row < m_rowsInOrder)
+        --m_rowsInOrder; // the others keep their order
     m_shownRows = Rows();
     endRemoveRows();
 }
@@ -76,6 +120,7 @@ void ListModel::Clear() {
     beginResetModel();
     m_cells.clear();
     m_shownRows = 0;
+    m_rowsInOrder = 0;
     endResetModel();
 }
 
@@ -95,27 +140,96 @@ void ListModel::SortBy(int column, bool ascending) {
         return;
     Flush();
     const int rows = Rows();
-    std::vector<int> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    const auto key = [&](int row) -> const QString & {
+    const auto cell = [&](int row) -> const QString & {
         return m_cells[std::size_t(row) * m_columns + column];
     };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = QString::compare(key(a), key(b), Qt::CaseInsensitive);
+    const auto before = [&](int a, int b) {
+        const int c = QString::compare(cell(a), cell(b), Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;
-    });
+    };
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<QString> sorted;
-    sorted.reserve(m_cells.size());
-    std::vector<int> newRowOf(rows);
-    for (int to = 0; to < rows; ++to) {
-        const int from = order[to];
-        newRowOf[from] = to;
-        for (int c = 0; c < m_columns; ++c)
-            sorted.push_back(std::move(m_cells[std::size_t(from) * m_columns + c]));
+    // Most sorts find the rows in order already, or all but the few just appended; the rows known
+    // to be in order since the last sort on this column are not compared again.
+    const bool sameOrder = column == m_sortedColumn && ascending == m_sortedAscending;
+    m_sortedColumn = column;
+    m_sortedAscending = ascending;
+    int inOrder = sameOrder ? std::max(1, m_rowsInOrder) : 1;
+    while (inOrder < rows && !before(inOrder, inOrder - 1))
+        ++inOrder;
+    m_rowsInOrder = rows;
+    if (inOrder >= rows)
+        return;
+
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    constexpr int FewRows = 16;
+    if (rows - inOrder <= FewRows) {
+        // Each goes after the rows it equals, as a stable sort puts it.
+        for (int row = inOrder; row < rows; ++row) {
+            const auto at = std::upper_bound(order.begin(), order.begin() + row, row, before);
+            std::rotate(at, order.begin() + row, order.begin() + row + 1);
+        }
+    } else {
+        // Folded once per row, the texts compare as plain sequences of code units: the same order,
+        // many times faster.
+        std::vector<char16_t> folded;
+        std::size_t units = 0;
+        for (int row = 0; row < rows; ++row)
+            units += std::size_t(cell(row).size());
+        folded.reserve(units);
+        std::vector<std::size_t> starts(std::size_t(rows) + 1);
+        bool exact = true;
+        for (int row = 0; row < rows && exact; ++row) {
+            starts[std::size_t(row)] = folded.size();
+            exact = appendFolded(folded, cell(row));
+        }
+        starts[std::size_t(rows)] = folded.size();
+        if (exact) {
+            const auto key = [&](int row) {
+                const std::size_t start = starts[std::size_t(row)];
+                return QStringView(folded.data() + start, qsizetype(starts[std::size_t(row) + 1] - start));
+            };
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const int c = key(a).compare(key(b));
+                return ascending ? c < 0 : c > 0;
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), before);
+        }
     }
-    m_cells.swap(sorted);
+    reorder(order);
+}
+
+void ListModel::reorder(const std::vector<int> &order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const int rows = Rows();
+    std::vector<int> newRowOf(rows);
+    for (int to = 0; to < rows; ++to)
+        newRowOf[order[to]] = to;
+
+    // In place, one cycle of the permutation at a time: a large list is not copied.
+    std::vector<bool> placed(rows);
+    std::vector<QString> held(m_columns);
+    const auto rowAt = [&](int row) {
+        return m_cells.begin() + std::ptrdiff_t(row) * m_columns;
+    };
+    for (int start = 0; start < rows; ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        std::move(rowAt(start), rowAt(start + 1), held.begin());
+        int to = start;
+        for (;;) {
+            placed[to] = true;
+            const int from = order[to];
+            if (from == start) {
+                std::move(held.begin(), held.end(), rowAt(to));
+                break;
+            }
+            std::move(rowAt(from), rowAt(from + 1), rowAt(to));
+            to = from;
+        }
+    }
+
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
     moved.reserve(persistent.size());

@@ -14,6 +14,7 @@ class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ListModel(int columns, QObject *parent = nullptr);
+    ~ListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -37,9 +38,16 @@ public:
     void Flush();
 
 private:
+    // Moves row order[i] to row i for every i.
+    void reorder(const std::vector<int> &order);
+
     std::vector<QString> m_cells; // row-major
     int m_columns;
     int m_shownRows = 0;
+    // Rows 0 to m_rowsInOrder - 1 are in the order of the last sort, on m_sortedColumn.
+    int m_rowsInOrder = 0;
+    int m_sortedColumn = -1;
+    bool m_sortedAscending = true;
     bool m_flushQueued = false;
     QStringList m_headings;
 };

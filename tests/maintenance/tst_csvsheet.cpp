@@ -11,6 +11,8 @@ class CsvSheetTest : public testing::TestCase {
 private slots:
     void writesFields_data();
     void writesFields();
+    void writesFieldsInUtf8_data();
+    void writesFieldsInUtf8();
     void readsRecords_data();
     void readsRecords();
     void everyWrittenSheetReadsBack();
@@ -47,6 +49,26 @@ void CsvSheetTest::writesFields() {
     QFETCH(QString, text);
     QFETCH(QString, written);
     QCOMPARE(CsvSheet::Field(text), written);
+}
+
+void CsvSheetTest::writesFieldsInUtf8_data() {
+    writesFields_data();
+    QTest::newRow("two and three bytes") << "é € 日本"
+                                         << "é € 日本";
+    QTest::newRow("outside the BMP") << "emoji 🙂"
+                                     << "emoji 🙂";
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QString(QChar(0xD800));
+    QTest::newRow("quoted, not ASCII") << "日本,\"€\""
+                                       << "\"日本,\"\"€\"\"\"";
+}
+
+// The same bytes as the field's text in UTF-8, within the room promised.
+void CsvSheetTest::writesFieldsInUtf8() {
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QByteArray buffer(CsvSheet::MaxFieldBytes(text.size()), '\xAA');
+    const char *end = CsvSheet::WriteField(buffer.data(), text);
+    QCOMPARE(QByteArray(buffer.constData(), end - buffer.constData()), written.toUtf8());
 }
 
 void CsvSheetTest::readsRecords_data() {

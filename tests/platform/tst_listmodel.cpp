@@ -1,0 +1,154 @@
+#include "platform/ListModel.h"
+#include "support/TestCase.h"
+
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// Texts whose letter case folds in unusual ways: sharp s, long s, the Kelvin and Ohm signs, final
+// sigma, dotted and dotless i, title-case digraphs; and, for some tables, a character outside the
+// BMP (Deseret, which has letter case).
+QString randomText(std::mt19937 &random, bool outsideBmp) {
+    static const QString pool = QStringLiteral("aAzZßẞſsSkK\u212AΩω\u2126İıiIéÉǅǆǄσςΣ 0_~ÿŸµΜμ");
+    QString text;
+    const int length = int(random() % 5);
+    for (int i = 0; i < length; ++i) {
+        if (outsideBmp && random() % 6 == 0)
+            text += random() % 2 ? QStringLiteral("\U00010400") : QStringLiteral("\U00010428");
+        else
+            text += pool[qsizetype(random() % pool.size())];
+    }
+    return text;
+}
+
+// Column 0 of every row, top to bottom.
+QStringList keys(const platform::ListModel &model) {
+    QStringList shown;
+    for (int row = 0; row < model.Rows(); ++row)
+        shown << model.Cell(row, 0);
+    return shown;
+}
+
+// What a stable sort on column 1 with QString::compare ignoring case gives.
+QStringList expectedKeys(const platform::ListModel &model, bool ascending) {
+    std::vector<int> order(model.Rows());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = QString::compare(model.Cell(a, 1), model.Cell(b, 1), Qt::CaseInsensitive);
+        return ascending ? c < 0 : c > 0;
+    });
+    QStringList expected;
+    for (const int row : order)
+        expected << model.Cell(row, 0);
+    return expected;
+}
+
+void addRow(platform::ListModel &model, const QString &text) {
+    model.AppendRow(QString::number(model.Rows()));
+    model.SetCell(model.Rows() - 1, 1, text);
+}
+
+} // namespace
+
+class ListModelTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void sortIsStableAndIgnoresCase_data();
+    void sortIsStableAndIgnoresCase();
+    void sortAfterChangesToASortedList_data();
+    void sortAfterChangesToASortedList();
+    void sortKeepsTheSelectedRowSelected();
+};
+
+void ListModelTest::sortIsStableAndIgnoresCase_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<bool>("outsideBmp");
+    QTest::newRow("many rows, ascending") << 3000 << true << false;
+    QTest::newRow("many rows, descending") << 3000 << false << false;
+    QTest::newRow("characters outside the BMP") << 3000 << true << true;
+    QTest::newRow("a few rows") << 5 << true << false;
+}
+
+void ListModelTest::sortIsStableAndIgnoresCase() {
+    QFETCH(int, rows);
+    QFETCH(bool, ascending);
+    QFETCH(bool, outsideBmp);
+    std::mt19937 random(uint(rows) * 7 + ascending + 2 * outsideBmp);
+    platform::ListModel model(6);
+    for (int i = 0; i < rows; ++i)
+        addRow(model, randomText(random, outsideBmp));
+    const QStringList expected = expectedKeys(model, ascending);
+
+    model.SortBy(1, ascending);
+    QCOMPARE(keys(model), expected);
+    model.SortBy(1, ascending);
+    QCOMPARE(keys(model), expected);
+}
+
+void ListModelTest::sortAfterChangesToASortedList_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("one row appended") << "append 1";
+    QTest::newRow("a few rows appended") << "append 12";
+    QTest::newRow("many rows appended") << "append 500";
+    QTest::newRow("a sorted text changed") << "set";
+    QTest::newRow("a row removed") << "remove";
+    QTest::newRow("emptied and filled again") << "clear";
+    QTest::newRow("other direction") << "descending";
+}
+
+void ListModelTest::sortAfterChangesToASortedList() {
+    QFETCH(QString, change);
+    std::mt19937 random(42);
+    platform::ListModel model(6);
+    for (int i = 0; i < 2000; ++i)
+        addRow(model, randomText(random, false));
+    model.SortBy(1, true);
+
+    bool ascending = true;
+    if (change.startsWith(QLatin1String("append"))) {
+        const int count = change.mid(7).toInt();
+        for (int i = 0; i < count; ++i)
+            addRow(model, randomText(random, false));
+    } else if (change == u"set") {
+        model.SetCell(700, 1, QStringLiteral("ZZZZ"));
+        model.SetCell(900, 1, QString());
+    } else if (change == u"remove") {
+        model.RemoveRow(3);
+        model.AppendRow(QStringLiteral("new")); // its empty text belongs at the top
+    } else if (change == u"clear") {
+        model.Clear();
+        for (int i = 0; i < 50; ++i)
+            addRow(model, randomText(random, false));
+    } else {
+        ascending = false;
+    }
+    const QStringList expected = expectedKeys(model, ascending);
+
+    model.SortBy(1, ascending);
+    QCOMPARE(keys(model), expected);
+}
+
+void ListModelTest::sortKeepsTheSelectedRowSelected() {
+    platform::ListModel model(6);
+    for (const char *text : {"delta", "Alpha", "charlie", "bravo"})
+        addRow(model, QString::fromLatin1(text));
+    model.Flush();
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(0, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPersistentModelIndex delta(model.index(0, 1));
+
+    model.SortBy(1, true);
+
+    QCOMPARE(keys(model), (QStringList{"1", "3", "2", "0"}));
+    QCOMPARE(delta.row(), 3);
+    QVERIFY(selection.isRowSelected(3, QModelIndex()));
+    QVERIFY(!selection.isRowSelected(0, QModelIndex()));
+}
+
+TESSARY_TEST_MAIN(ListModelTest)
+#include "tst_listmodel.moc"
