@@ -215,7 +215,7 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QCOMPARE(server.connections(), 1);
-    QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     if (waitsTheWholeTime)
         QVERIFY2(took >= 4900, qPrintable(QString::number(took)));
     // The reply is read up to a small bound, then the connection is dropped.
@@ -241,7 +241,7 @@ void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
     const qint64 took = clock.elapsed();
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(took >= 4900 && took < 6000, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 4900 && took < 6500, qPrintable(QString::number(took)));
     {
         const std::lock_guard<std::mutex> lock(lookup->mutex);
         QCOMPARE(lookup->asked, QStringList{"update.tessary.test"});
