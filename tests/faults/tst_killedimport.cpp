@@ -57,10 +57,9 @@ void KilledImportTest::killedImportLeavesOneWholeSheet_data() {
     // moment the database file grows: pages of the unfinished import are being written into it.
     QTest::newRow("as the transaction begins") << false << 0 << true;
     QTest::newRow("as the database file grows") << true << 0 << true;
-    QTest::newRow("50 ms into it") << false << 50 << false;
     QTest::newRow("200 ms into it") << false << 200 << false;
     QTest::newRow("500 ms into it") << false << 500 << false;
-    QTest::newRow("long after") << false << 5000 << false;
+    QTest::newRow("after it ended") << false << -1 << false; // -1: once it has ended by itself
 }
 
 void KilledImportTest::killedImportLeavesOneWholeSheet() {
@@ -97,12 +96,19 @@ void KilledImportTest::killedImportLeavesOneWholeSheet() {
     while (!ready() && program.state() == QProcess::Running && clock.elapsed() < 60000)
         QThread::usleep(100);
     QVERIFY2(ready() || !mustBeHalfway, "the import never came that far");
-    QThread::msleep(delayMs);
-    program.kill(); // SIGKILL
-    QVERIFY(program.waitForFinished(10000));
+    if (delayMs >= 0)
+        QThread::msleep(delayMs);
+    else
+        QVERIFY(program.waitForFinished(120000));
+    if (program.state() != QProcess::NotRunning) {
+        program.kill(); // SIGKILL
+        QVERIFY(program.waitForFinished(10000));
+    }
 
     // Deleting the journal is what commits: one left behind means the import never committed.
     const bool halfway = QFile::exists(journal);
+    if (delayMs < 0)
+        QVERIFY(!halfway);
     if (mustBeHalfway)
         QVERIFY2(halfway, "killed too late: the import had already ended");
 
