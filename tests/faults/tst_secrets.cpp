@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cctype>
+
 namespace {
 
 // Where the controls sit in the main window, counted from its top left corner (menu bar included).
@@ -27,6 +29,22 @@ const QString NewMaster = QStringLiteral("Mst-Kw9qz71");
 const QStringList PasswordEntry = {"Info-Zq83", "site-zq83.example", "user-Zq83", "Pw-Zq83x"};
 // The telephone window's fifth field comes after its buttons in the tab order; it stays empty.
 const QStringList TelephoneEntry = {"Tel-Zq83", "Addr-Zq83", "mail-zq83.example", "0731-9283"};
+
+// Whether the bytes hold the secret. A short number such as the default master password counts
+// only where it stands alone, not as a piece of a pointer or of another number in Qt's log.
+bool holds(const QByteArray &bytes, const QByteArray &secret) {
+    const bool shortNumber = secret.size() <= 6 && QByteArray(secret).replace('\0', "").toULongLong() > 0;
+    const auto alphanumeric = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    };
+    for (qsizetype at = bytes.indexOf(secret); at >= 0; at = bytes.indexOf(secret, at + 1)) {
+        const qsizetype end = at + secret.size();
+        if (!shortNumber ||
+            ((at == 0 || !alphanumeric(bytes[at - 1])) && (end >= bytes.size() || !alphanumeric(bytes[end]))))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -231,8 +249,8 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const QStringList secrets = QStringList{OldMaster, NewMaster} + PasswordEntry + TelephoneEntry;
     const auto findSecret = [&secrets](const QByteArray &bytes) {
         for (const QString &secret : secrets)
-            if (bytes.contains(secret.toUtf8()) ||
-                bytes.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)))
+            if (holds(bytes, secret.toUtf8()) ||
+                holds(bytes, QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)))
                 return secret;
         return QString();
     };
