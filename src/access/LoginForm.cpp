@@ -94,12 +94,12 @@ void LoginForm::Event_Open() {
     SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
 }
 
-// A file without its master password row cannot be unlocked: it counts as one that cannot be opened.
+// A file without its master password row, or with a damaged page, counts as one that cannot be opened.
 bool LoginForm::readMasterPassword() {
     if (!Module1::Db->Connect())
         return false;
     bool found = false;
-    {
+    if (EntriesDatabase::IsIntact(*Module1::Db)) {
         const auto records = Module1::Db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
         if (records && !records->Eof() && !Module1::Db->Error()) {
             Module1::MasterPassword = records->Field(QStringLiteral("mainpwd"));

@@ -31,13 +31,13 @@ QString backupName(const QDateTime &now) {
            twoDigits(time.second()) + QStringLiteral(".qdb");
 }
 
-// Whether the file opens with the program's key as an entries database: both sheets and the
-// master-password row.
+// Whether the file opens with the program's key as a whole entries database: every page intact,
+// both sheets and the master-password row.
 bool isEntriesDatabase(const QString &path) {
     platform::SQLiteDatabase db;
     db.DatabaseFile = path;
     db.EncryptionKey = EntriesDatabase::DatabaseKey();
-    if (!db.Connect())
+    if (!db.Connect() || !EntriesDatabase::IsIntact(db))
         return false;
     for (const char *select : {PasswordSheet.select, TelephoneSheet.select}) {
         auto records = db.SQLSelect(QString::fromLatin1(select));

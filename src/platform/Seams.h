@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -42,6 +43,8 @@ struct Seams {
     std::function<QString()> executableFile;
     int httpTimeoutMs = 0;                          // 0: the caller's timeout
     std::function<QUrl(const QUrl &)> redirectHttp; // the address HttpGet really asks
+    // The addresses of a host name, as text; runs on a thread of its own and may be left behind.
+    std::function<QStringList(const QString &)> lookupHost;
 };
 
 Seams &seams();

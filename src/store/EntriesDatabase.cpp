@@ -34,6 +34,14 @@ std::shared_ptr<platform::SQLiteDatabase> NewDatabaseObject() {
     return db;
 }
 
+bool IsIntact(platform::SQLiteDatabase &db) {
+    const auto check = db.SQLSelect(QStringLiteral("PRAGMA quick_check"));
+    if (!check || db.Error() || check->Eof() || check->ColumnText(0) != u"ok")
+        return false;
+    check->MoveNext();
+    return check->Eof() && !db.Error();
+}
+
 bool IsFirstRun() {
     return !QDir(DataFolder()).exists();
 }

@@ -21,6 +21,10 @@ QString DefaultMasterPassword();
 // A database object for the entries database file with its key set; not connected.
 std::shared_ptr<platform::SQLiteDatabase> NewDatabaseObject();
 
+// Whether every page of the connected file reads back as it was written. A file with a lost or
+// damaged page still connects, and would show only some of its entries.
+bool IsIntact(platform::SQLiteDatabase &db);
+
 // A first run is exactly a run that finds no data folder.
 bool IsFirstRun();
 
