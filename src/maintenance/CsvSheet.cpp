@@ -2,17 +2,25 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace CsvSheet {
 
 namespace {
 
-// A field that needs quotes or holds characters outside the BMP, in UTF-8.
-char *writeQuoted(char *to, QStringView text) {
-    QString field;
-    AppendField(field, text);
-    const QByteArray utf8 = field.toUtf8();
-    std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
-    return to + utf8.size();
+// A field is quoted when it holds a comma, a quote or a line break, or starts with U+FEFF, which the
+// reader would otherwise take for a byte-order mark.
+bool needsQuotes(QStringView text) {
+    if (text.startsWith(QChar(0xFEFF)))
+        return true;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit <= u',' && (unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -24,16 +32,7 @@ QString Field(const QString &text) {
 }
 
 void AppendField(QString &out, QStringView text) {
-    // A leading U+FEFF would open the file as a byte-order mark, which the reader drops.
-    bool needsQuotes = text.startsWith(QChar(0xFEFF));
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit <= u',' && (unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n')) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes) {
+    if (!needsQuotes(text)) {
         out += text;
         return;
     }
@@ -46,30 +45,83 @@ void AppendField(QString &out, QStringView text) {
     out += u'"';
 }
 
-char *WriteField(char *to, QStringView text) {
-    // Encoded here as long as the field needs no quotes and holds no surrogates, which is almost
-    // always; otherwise the general way.
-    char *const start = to;
-    if (text.startsWith(QChar(0xFEFF)))
-        return writeQuoted(start, text);
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80) {
-            if (unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n')
-                return writeQuoted(start, text);
-            *to++ = char(unit);
-        } else if (unit < 0x800) {
-            *to++ = char(0xC0 | (unit >> 6));
-            *to++ = char(0x80 | (unit & 0x3F));
-        } else if (!QChar::isSurrogate(unit)) {
-            *to++ = char(0xE0 | (unit >> 12));
-            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
-            *to++ = char(0x80 | (unit & 0x3F));
-        } else {
-            return writeQuoted(start, text);
+namespace {
+
+// One unit: false for a surrogate, or, unless quoting, a character that calls for quotes.
+inline bool encodeUnit(char16_t u, char *&to, bool doubleQuotes) {
+    if (u < 0x80) {
+        if (u <= u',' && (u == u',' || u == u'"' || u == u'\r' || u == u'\n')) {
+            if (!doubleQuotes)
+                return false;
+            if (u == u'"')
+                *to++ = '"';
+        }
+        *to++ = char(u);
+    } else if (u < 0x800) {
+        *to++ = char(0xC0 | (u >> 6));
+        *to++ = char(0x80 | (u & 0x3F));
+    } else if (!QChar::isSurrogate(u)) {
+        *to++ = char(0xE0 | (u >> 12));
+        *to++ = char(0x80 | ((u >> 6) & 0x3F));
+        *to++ = char(0x80 | (u & 0x3F));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The text in UTF-8, with quotes doubled when `doubleQuotes`; nullptr when a surrogate turns up or,
+// unless quoting, a character that calls for quotes.
+char *encode(char *to, QStringView text, bool doubleQuotes) {
+    const char16_t *unit = text.utf16();
+    const char16_t *const end = unit + text.size();
+#ifdef __SSE2__
+    // Eight units at a time when they are plain ASCII that needs no quotes, by far the most common;
+    // a block with anything else goes unit by unit.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i comma = _mm_set1_epi16(',');
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; end - unit >= 8; unit += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit));
+        __m128i other = _mm_or_si128(_mm_cmpeq_epi16(units, comma), _mm_cmpeq_epi16(units, quote));
+        other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128());
+        if (_mm_movemask_epi8(other) == 0 && _mm_movemask_epi8(ascii) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
+            to += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (!encodeUnit(unit[i], to, doubleQuotes))
+                return nullptr;
         }
     }
+#endif
+    for (; unit < end; ++unit) {
+        if (!encodeUnit(*unit, to, doubleQuotes))
+            return nullptr;
+    }
     return to;
+}
+
+} // namespace
+
+char *FieldWriter::Write(char *to, QStringView text) {
+    if (!text.startsWith(QChar(0xFEFF))) {
+        if (char *end = encode(to, text, false))
+            return end;
+    }
+    to[0] = '"';
+    if (char *end = encode(to + 1, text, true)) {
+        *end++ = '"';
+        return end;
+    }
+    // Surrogates: encoded as every other text of the program is, a lone one included.
+    const QByteArray bytes = Field(text.toString()).toUtf8();
+    std::memcpy(to, bytes.constData(), std::size_t(bytes.size()));
+    return to + bytes.size();
 }
 
 QString Line(const QStringList &fields) {

@@ -13,9 +13,13 @@ namespace CsvSheet {
 QString Field(const QString &text);
 // The same, appended to `out`.
 void AppendField(QString &out, QStringView text);
-// The same in UTF-8, written at `to`, which has room for MaxFieldBytes of the text's size; returns
-// the end of what was written.
-char *WriteField(char *to, QStringView text);
+// The same in UTF-8, field after field into one buffer.
+class FieldWriter {
+public:
+    // Writes at `to`, which has room for MaxFieldBytes of the text's size; returns the end of what
+    // was written.
+    char *Write(char *to, QStringView text);
+};
 constexpr qsizetype MaxFieldBytes(qsizetype units) {
     return 3 * units + 2;
 }

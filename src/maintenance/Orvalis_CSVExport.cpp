@@ -24,18 +24,17 @@ QByteArray sheetText(const platform::Listbox *list) {
     }
     QByteArray text(room, Qt::Uninitialized);
     char *to = text.data();
+    CsvSheet::FieldWriter writer;
     constexpr int Ahead = 8;
     for (int row = 0; row < rows; ++row) {
-        // The texts lie all over the heap, in the order they were read, not the list's: asking for
-        // the rows a little ahead keeps the memory busy while this one is written out.
-        if (row + Ahead < rows) {
-            for (int column = 1; column < columns; ++column)
-                __builtin_prefetch(cells.Cell(row + Ahead, column).constData());
-        }
+        // The rows lie all over the heap, in the order they were read, not the list's: asking for
+        // them a little ahead keeps the memory busy while this one is written out.
+        if (row + Ahead < rows)
+            __builtin_prefetch(cells.Cell(row + Ahead, 1).data());
         for (int column = 1; column < columns; ++column) {
             if (column > 1)
                 *to++ = ',';
-            to = CsvSheet::WriteField(to, cells.Cell(row, column));
+            to = writer.Write(to, cells.Cell(row, column));
         }
         *to++ = '\n';
     }

@@ -10,7 +10,6 @@ namespace platform {
 
 namespace {
 
-const QString EmptyCell;
 // Lists this large leave enough memory behind to matter; the blocks of smaller ones are soon used
 // again, and giving them back would only make the next list fetch fresh pages.
 constexpr std::size_t LargeCellCount = 300000;
@@ -43,8 +42,9 @@ ListModel::ListModel(int columns, QObject *parent) : QAbstractTableModel(parent)
 }
 
 ListModel::~ListModel() {
-    const bool large = m_cells.size() >= LargeCellCount;
-    std::vector<QString>().swap(m_cells);
+    const bool large = m_rows.size() * std::size_t(m_columns) >= LargeCellCount;
+    std::vector<QString>().swap(m_rows);
+    std::vector<qsizetype>().swap(m_ends);
 #ifdef __GLIBC__
     // A large list's texts are many small blocks in the middle of the heap, which the allocator
     // keeps for the process; handed back now, they do not add to what the next window needs.
@@ -66,7 +66,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_shownRows)
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return Cell(index.row(), index.column());
+        return Cell(index.row(), index.column()).toString();
     return {};
 }
 
@@ -77,24 +77,23 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 void ListModel::AppendRow(const QString &column0) {
-    m_cells.push_back(column0);
-    m_cells.resize(m_cells.size() + m_columns - 1);
+    m_rows.push_back(column0);
+    m_ends.resize(m_ends.size() + std::size_t(m_columns), column0.size());
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &ListModel::Flush, Qt::QueuedConnection);
     }
 }
 
-const QString &ListModel::Cell(int row, int column) const {
-    if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
-        return EmptyCell;
-    return m_cells[std::size_t(row) * m_columns + column];
-}
-
 void ListModel::SetCell(int row, int column, const QString &text) {
     if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
         return;
-    m_cells[std::size_t(row) * m_columns + column] = text;
+    qsizetype *ends = endsOf(row);
+    const qsizetype start = column == 0 ? 0 : ends[column - 1];
+    const qsizetype grows = text.size() - (ends[column] - start);
+    m_rows[std::size_t(row)].replace(start, ends[column] - start, text);
+    for (int c = column; c < m_columns; ++c)
+        ends[c] += grows;
     if (column == m_sortedColumn && row < m_rowsInOrder)
         m_rowsInOrder = row;
     if (row < m_shownRows) {
@@ -108,8 +107,9 @@ void ListModel::RemoveRow(int row) {
         return;
     Flush();
     beginRemoveRows(QModelIndex(), row, row);
-    const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_columns;
-    m_cells.erase(first, first + m_columns);
+    m_rows.erase(m_rows.begin() + row);
+    const auto ends = m_ends.begin() + std::ptrdiff_t(row) * m_columns;
+    m_ends.erase(ends, ends + m_columns);
     if (row < m_rowsInOrder)
         --m_rowsInOrder; // the others keep their order
     m_shownRows = Rows();
@@ -118,7 +118,8 @@ void ListModel::RemoveRow(int row) {
 
 void ListModel::Clear() {
     beginResetModel();
-    m_cells.clear();
+    m_rows.clear();
+    m_ends.clear();
     m_shownRows = 0;
     m_rowsInOrder = 0;
     endResetModel();
@@ -140,11 +141,11 @@ void ListModel::SortBy(int column, bool ascending) {
         return;
     Flush();
     const int rows = Rows();
-    const auto cell = [&](int row) -> const QString & {
-        return m_cells[std::size_t(row) * m_columns + column];
+    const auto cell = [&](int row) {
+        return Cell(row, column);
     };
     const auto before = [&](int a, int b) {
-        const int c = QString::compare(cell(a), cell(b), Qt::CaseInsensitive);
+        const int c = cell(a).compare(cell(b), Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;
     };
 
@@ -163,7 +164,8 @@ void ListModel::SortBy(int column, bool ascending) {
     std::vector<int> order(rows);
     std::iota(order.begin(), order.end(), 0);
     constexpr int FewRows = 16;
-    if (rows - inOrder <= FewRows) {
+    const bool fewOutOfOrder = rows - inOrder <= FewRows;
+    if (fewOutOfOrder) {
         // Each goes after the rows it equals, as a stable sort puts it.
         for (int row = inOrder; row < rows; ++row) {
             const auto at = std::upper_bound(order.begin(), order.begin() + row, row, before);
@@ -197,36 +199,55 @@ void ListModel::SortBy(int column, bool ascending) {
             std::stable_sort(order.begin(), order.end(), before);
         }
     }
-    reorder(order);
+    reorder(order, !fewOutOfOrder);
 }
 
-void ListModel::reorder(const std::vector<int> &order) {
+void ListModel::reorder(const std::vector<int> &order, bool pack) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const int rows = Rows();
     std::vector<int> newRowOf(rows);
     for (int to = 0; to < rows; ++to)
         newRowOf[order[to]] = to;
 
-    // In place, one cycle of the permutation at a time: a large list is not copied.
-    std::vector<bool> placed(rows);
-    std::vector<QString> held(m_columns);
-    const auto rowAt = [&](int row) {
-        return m_cells.begin() + std::ptrdiff_t(row) * m_columns;
-    };
-    for (int start = 0; start < rows; ++start) {
-        if (placed[start] || order[start] == start)
-            continue;
-        std::move(rowAt(start), rowAt(start + 1), held.begin());
-        int to = start;
-        for (;;) {
-            placed[to] = true;
-            const int from = order[to];
-            if (from == start) {
-                std::move(held.begin(), held.end(), rowAt(to));
-                break;
+    if (pack) {
+        // Rows put in a wholly new order are copied afresh in that order, so that they lie in
+        // memory as they are read back (an export, painting) rather than as they were filled.
+        std::vector<QString> packed;
+        packed.reserve(std::size_t(rows));
+        std::vector<qsizetype> ends(m_ends.size());
+        for (int to = 0; to < rows; ++to) {
+            const QString &row = m_rows[std::size_t(order[to])];
+            packed.emplace_back(row.constData(), row.size());
+            std::copy(endsOf(order[to]), endsOf(order[to]) + m_columns, ends.begin() + std::ptrdiff_t(to) * m_columns);
+        }
+        m_rows.swap(packed);
+        m_ends.swap(ends);
+    } else {
+        // In place, one cycle of the permutation at a time: a large list is not copied.
+        std::vector<bool> placed(rows);
+        QString heldText;
+        std::vector<qsizetype> heldEnds(static_cast<std::size_t>(m_columns));
+        const auto move = [&](int from, int to) {
+            m_rows[std::size_t(to)] = std::move(m_rows[std::size_t(from)]);
+            std::copy(endsOf(from), endsOf(from) + m_columns, endsOf(to));
+        };
+        for (int start = 0; start < rows; ++start) {
+            if (placed[start] || order[start] == start)
+                continue;
+            heldText = std::move(m_rows[std::size_t(start)]);
+            std::copy(endsOf(start), endsOf(start) + m_columns, heldEnds.begin());
+            int to = start;
+            for (;;) {
+                placed[to] = true;
+                const int from = order[to];
+                if (from == start) {
+                    m_rows[std::size_t(to)] = std::move(heldText);
+                    std::copy(heldEnds.begin(), heldEnds.end(), endsOf(to));
+                    break;
+                }
+                move(from, to);
+                to = from;
             }
-            std::move(rowAt(from), rowAt(from + 1), rowAt(to));
-            to = from;
         }
     }
 

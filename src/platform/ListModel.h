@@ -10,6 +10,8 @@ namespace platform {
 
 // Rows of text cells for a Listbox. Rows appended in a burst reach the view in one notification,
 // on the next pass of the event loop or before any other change, which keeps large fills cheap.
+// A row's cells are kept together in one text, so that walking the rows in order (an export, a
+// sort) reads memory in order too.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,10 +23,17 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    int Rows() const { return int(m_cells.size() / m_columns); }
+    int Rows() const { return int(m_rows.size()); }
     int Columns() const { return m_columns; }
     void AppendRow(const QString &column0);
-    const QString &Cell(int row, int column) const;
+    // Valid until the row changes.
+    QStringView Cell(int row, int column) const {
+        if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
+            return QStringView();
+        const qsizetype *ends = endsOf(row);
+        const qsizetype start = column == 0 ? 0 : ends[column - 1];
+        return QStringView(m_rows[std::size_t(row)]).mid(start, ends[column] - start);
+    }
     void SetCell(int row, int column, const QString &text);
     void RemoveRow(int row);
     void Clear();
@@ -38,10 +47,14 @@ public:
     void Flush();
 
 private:
-    // Moves row order[i] to row i for every i.
-    void reorder(const std::vector<int> &order);
+    // Moves row order[i] to row i for every i; `pack` copies the rows afresh in their new order.
+    void reorder(const std::vector<int> &order, bool pack);
 
-    std::vector<QString> m_cells; // row-major
+    qsizetype *endsOf(int row) { return m_ends.data() + std::size_t(row) * m_columns; }
+    const qsizetype *endsOf(int row) const { return m_ends.data() + std::size_t(row) * m_columns; }
+
+    std::vector<QString> m_rows;   // each row's cells, one after the other
+    std::vector<qsizetype> m_ends; // row-major: where each cell ends in its row's text
     int m_columns;
     int m_shownRows = 0;
     // Rows 0 to m_rowsInOrder - 1 are in the order of the last sort, on m_sortedColumn.

@@ -79,7 +79,7 @@ int Listbox::LastIndex() const {
 }
 
 QString Listbox::Cell(int row, int column) const {
-    return m_model->Cell(row, column);
+    return m_model->Cell(row, column).toString();
 }
 
 void Listbox::SetCell(int row, int column, const QString &text) {

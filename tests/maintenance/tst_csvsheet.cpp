@@ -67,7 +67,8 @@ void CsvSheetTest::writesFieldsInUtf8() {
     QFETCH(QString, text);
     QFETCH(QString, written);
     QByteArray buffer(CsvSheet::MaxFieldBytes(text.size()), '\xAA');
-    const char *end = CsvSheet::WriteField(buffer.data(), text);
+    CsvSheet::FieldWriter writer;
+    const char *end = writer.Write(buffer.data(), text);
     QCOMPARE(QByteArray(buffer.constData(), end - buffer.constData()), written.toUtf8());
 }
 

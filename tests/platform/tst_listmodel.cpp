@@ -29,7 +29,7 @@ QString randomText(std::mt19937 &random, bool outsideBmp) {
 QStringList keys(const platform::ListModel &model) {
     QStringList shown;
     for (int row = 0; row < model.Rows(); ++row)
-        shown << model.Cell(row, 0);
+        shown << model.Cell(row, 0).toString();
     return shown;
 }
 
@@ -38,12 +38,12 @@ QStringList expectedKeys(const platform::ListModel &model, bool ascending) {
     std::vector<int> order(model.Rows());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = QString::compare(model.Cell(a, 1), model.Cell(b, 1), Qt::CaseInsensitive);
+        const int c = model.Cell(a, 1).compare(model.Cell(b, 1), Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;
     });
     QStringList expected;
     for (const int row : order)
-        expected << model.Cell(row, 0);
+        expected << model.Cell(row, 0).toString();
     return expected;
 }
 
