@@ -205,7 +205,7 @@ void SQLiteDatabase::SQLExecute(const QString &sql) {
     }
 }
 
-std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString &sql) {
+sqlite3_stmt *SQLiteDatabase::prepareOne(const QString &sql) {
     clearError();
     if (!m_db) {
         setError(QStringLiteral("The database is not connected"));
@@ -219,25 +219,17 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString &sql) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    auto records = std::unique_ptr<RecordSet>(new RecordSet(this, stmt));
-    return records;
+    return stmt;
+}
+
+std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString &sql) {
+    sqlite3_stmt *stmt = prepareOne(sql);
+    return stmt ? std::unique_ptr<RecordSet>(new RecordSet(this, stmt)) : nullptr;
 }
 
 std::unique_ptr<PreparedStatement> SQLiteDatabase::Prepare(const QString &sql) {
-    clearError();
-    if (!m_db) {
-        setError(QStringLiteral("The database is not connected"));
-        return nullptr;
-    }
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK || !stmt) {
-        setResult(rc == SQLITE_OK ? SQLITE_MISUSE : rc);
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return std::unique_ptr<PreparedStatement>(new PreparedStatement(this, stmt));
+    sqlite3_stmt *stmt = prepareOne(sql);
+    return stmt ? std::unique_ptr<PreparedStatement>(new PreparedStatement(this, stmt)) : nullptr;
 }
 
 void SQLiteDatabase::Commit() {

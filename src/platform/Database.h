@@ -91,6 +91,8 @@ private:
     friend class PreparedStatement;
 
     bool open(int flags);
+    // One statement, or nullptr with the error set.
+    sqlite3_stmt *prepareOne(const QString &sql);
     bool applyKey();
     // Every write runs inside a transaction so that a failed or uncommitted write leaves the file as it was.
     bool beginWriteIfNeeded(sqlite3_stmt *stmt);

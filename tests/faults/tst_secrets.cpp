@@ -5,10 +5,9 @@
 #include "store/EntriesDatabase.h"
 #include "store/PasswordVerifier.h"
 #include "support/TestCase.h"
+#include "support/XDesktop.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,13 +15,6 @@
 #include <cctype>
 
 namespace {
-
-// Where the controls sit in the main window, counted from its top left corner (menu bar included).
-const QPoint NewSpot(277, 45);
-const QPoint QuitSpot(25, 45);
-const QPoint TelephoneTabSpot(210, 111);
-const QPoint PasswordsTabSpot(75, 111);
-const QPoint ClipboardTickSpot(16 + 37, 107 + 42); // in the password insert window
 
 const QString OldMaster = QStringLiteral("5079");
 const QString NewMaster = QStringLiteral("Mst-Kw9qz71");
@@ -48,6 +40,8 @@ bool holds(const QByteArray &bytes, const QByteArray &secret) {
 
 } // namespace
 
+using namespace testing;
+
 class SecretsTest : public testing::TestCase {
     Q_OBJECT
 private slots:
@@ -55,104 +49,25 @@ private slots:
     void nothingSecretIsPrintedLoggedOrStoredInClear();
 
 private:
-    QString xdotool(const QStringList &arguments);
-    QString waitForWindow(const QString &title);
-    QPoint topLeft(const QString &window);
-    void click(const QString &window, QPoint spot);
-    void focus(const QString &window);
-    void type(const QString &text);
-    void key(const QString &keys);
     void logIn(const QString &password);
-    QString clipboard();
 };
 
 void SecretsTest::initTestCase() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test runs under xvfb-run)");
-    for (const char *tool : {"xdotool", "xclip"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("needs ") + QLatin1String(tool)));
-}
-
-QString SecretsTest::xdotool(const QStringList &arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString SecretsTest::waitForWindow(const QString &title) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000) {
-        const QString found = xdotool(
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), "^" + title + "$"});
-        if (!found.isEmpty()) {
-            QThread::msleep(400); // let it finish drawing and take the focus
-            return found.split(u'\n').last();
-        }
-        QThread::msleep(100);
-    }
-    return QString();
-}
-
-QPoint SecretsTest::topLeft(const QString &window) {
-    QPoint at;
-    for (const QString &line :
-         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n')) {
-        if (line.startsWith(QLatin1String("X=")))
-            at.setX(line.mid(2).toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            at.setY(line.mid(2).toInt());
-    }
-    return at;
-}
-
-void SecretsTest::click(const QString &window, QPoint spot) {
-    const QPoint at = topLeft(window) + spot;
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(400);
-}
-
-void SecretsTest::focus(const QString &window) {
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    QThread::msleep(150);
-}
-
-void SecretsTest::type(const QString &text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-}
-
-void SecretsTest::key(const QString &keys) {
-    xdotool({QStringLiteral("key"), keys});
-    QThread::msleep(300);
-}
-
-QString SecretsTest::clipboard() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    if (!xclip.waitForFinished(5000))
-        return QStringLiteral("<xclip hung>");
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+    const QString unavailable = XDesktop::Unavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
 }
 
 void SecretsTest::logIn(const QString &password) {
-    const QString login = waitForWindow(QStringLiteral("Tessary Login Screen"));
+    const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    focus(login);
-    type(password);
-    key(QStringLiteral("Return"));
-    const QString tips = waitForWindow(QStringLiteral("Tips Of The Day"));
+    XDesktop::Focus(login);
+    XDesktop::Type(password);
+    XDesktop::Key(QStringLiteral("Return"));
+    const QString tips = XDesktop::WaitForWindow(QStringLiteral("Tips Of The Day"));
     QVERIFY(!tips.isEmpty());
-    focus(tips);
-    key(QStringLiteral("Return")); // Close is its default button
+    XDesktop::Focus(tips);
+    XDesktop::Key(QStringLiteral("Return")); // Close is its default button
 }
 
 void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
@@ -174,64 +89,64 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
 
     // First run: log in with the default master password.
     logIn(OldMaster);
-    const QString main = waitForWindow(QStringLiteral("Tessary"));
+    const QString main = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!main.isEmpty());
 
     // A password entry, its password copied with the tick, then saved.
-    click(main, NewSpot);
-    QString editor = waitForWindow(QStringLiteral("Data Insert Window"));
+    XDesktop::Click(main, XDesktop::MainWindowSpots::New);
+    QString editor = XDesktop::WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
-    focus(editor);
+    XDesktop::Focus(editor);
     for (int i = 0; i < PasswordEntry.size(); ++i) {
         if (i > 0)
-            key(QStringLiteral("Tab"));
-        type(PasswordEntry[i]);
+            XDesktop::Key(QStringLiteral("Tab"));
+        XDesktop::Type(PasswordEntry[i]);
     }
-    click(editor, ClipboardTickSpot);
-    QTRY_COMPARE(clipboard(), PasswordEntry[3]);
-    focus(editor);
-    key(QStringLiteral("Return"));
+    XDesktop::Click(editor, XDesktop::ClipboardTick);
+    QTRY_COMPARE(XDesktop::Clipboard(), PasswordEntry[3]);
+    XDesktop::Focus(editor);
+    XDesktop::Key(QStringLiteral("Return"));
     QThread::msleep(500);
 
     // A telephone entry.
-    click(main, TelephoneTabSpot);
-    click(main, NewSpot);
-    editor = waitForWindow(QStringLiteral("Data Insert Window"));
+    XDesktop::Click(main, XDesktop::MainWindowSpots::TelephoneTab);
+    XDesktop::Click(main, XDesktop::MainWindowSpots::New);
+    editor = XDesktop::WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
-    focus(editor);
+    XDesktop::Focus(editor);
     for (int i = 0; i < TelephoneEntry.size(); ++i) {
         if (i > 0)
-            key(QStringLiteral("Tab"));
-        type(TelephoneEntry[i]);
+            XDesktop::Key(QStringLiteral("Tab"));
+        XDesktop::Type(TelephoneEntry[i]);
     }
-    key(QStringLiteral("Return"));
+    XDesktop::Key(QStringLiteral("Return"));
     QThread::msleep(500);
-    click(main, PasswordsTabSpot);
+    XDesktop::Click(main, XDesktop::MainWindowSpots::PasswordsTab);
 
     // A new master password, in the window's three steps.
-    focus(main);
-    key(QStringLiteral("ctrl+m"));
-    const QString change = waitForWindow(QStringLiteral("Master Password Window"));
+    XDesktop::Focus(main);
+    XDesktop::Key(QStringLiteral("ctrl+m"));
+    const QString change = XDesktop::WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!change.isEmpty());
-    focus(change);
-    type(OldMaster);
-    key(QStringLiteral("Return"));
-    type(NewMaster);
-    key(QStringLiteral("Return"));
-    type(NewMaster);
-    key(QStringLiteral("Return"));
-    const QString changed = waitForWindow(QStringLiteral(" "));
+    XDesktop::Focus(change);
+    XDesktop::Type(OldMaster);
+    XDesktop::Key(QStringLiteral("Return"));
+    XDesktop::Type(NewMaster);
+    XDesktop::Key(QStringLiteral("Return"));
+    XDesktop::Type(NewMaster);
+    XDesktop::Key(QStringLiteral("Return"));
+    const QString changed = XDesktop::WaitForWindow(QStringLiteral(" "));
     QVERIFY(!changed.isEmpty());
-    focus(changed);
-    key(QStringLiteral("Return"));
+    XDesktop::Focus(changed);
+    XDesktop::Key(QStringLiteral("Return"));
 
     // Lock, and back in with the new master password; then Quit from the toolbar.
-    focus(main);
-    key(QStringLiteral("ctrl+l"));
+    XDesktop::Focus(main);
+    XDesktop::Key(QStringLiteral("ctrl+l"));
     logIn(NewMaster);
-    const QString mainAgain = waitForWindow(QStringLiteral("Tessary"));
+    const QString mainAgain = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!mainAgain.isEmpty());
-    click(mainAgain, QuitSpot);
+    XDesktop::Click(mainAgain, XDesktop::MainWindowSpots::Quit);
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
