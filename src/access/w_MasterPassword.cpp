@@ -52,10 +52,6 @@ QPushButton *hiddenButton(const QString &caption) {
     return button;
 }
 
-QString lines(const QString &first, const QString &second) {
-    return first + QLatin1String(platform::EndOfLine) + second;
-}
-
 } // namespace
 
 w_MasterPassword::w_MasterPassword() : platform::Window(design()) {
@@ -151,8 +147,8 @@ void w_MasterPassword::PushButton3_Action() {
 
 void w_MasterPassword::PushButton4_Action() {
     if (TextField2->text() != TextField3->text()) {
-        platform::MsgBox(
-            lines(QStringLiteral("Passwords did not match...."), QStringLiteral("Master Password has not changed")));
+        platform::MsgBox(platform::MessageLines(
+            {QStringLiteral("Passwords did not match...."), QStringLiteral("Master Password has not changed")}));
         Close();
         return;
     }
@@ -185,8 +181,8 @@ void w_MasterPassword::PushButton4_Action() {
     Close();
 
     if (committed)
-        platform::MsgBox(lines(QStringLiteral("OK...Master Password changed."),
-                               QStringLiteral("On next login use your new password")));
+        platform::MsgBox(platform::MessageLines(
+            {QStringLiteral("OK...Master Password changed."), QStringLiteral("On next login use your new password")}));
 }
 
 void w_MasterPassword::PushButton5_Action() {

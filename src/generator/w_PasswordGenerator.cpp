@@ -105,8 +105,8 @@ void w_PasswordGenerator::PushButton1_Action() {
 void w_PasswordGenerator::PushButton3_Action() {
     const QString lengthText = TextField1->text();
     if (lengthText.isEmpty()) {
-        platform::MsgBox(QStringLiteral("You must specify a numeric value") + QLatin1String(platform::EndOfLine) +
-                         QStringLiteral("in the Password Length."));
+        platform::MsgBox(platform::MessageLines(
+            {QStringLiteral("You must specify a numeric value"), QStringLiteral("in the Password Length.")}));
         return;
     }
     const bool upper = CheckBox1->isChecked();

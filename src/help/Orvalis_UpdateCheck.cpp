@@ -26,8 +26,6 @@ QString downloadPage() {
 } // namespace
 
 bool Orvalis::_CommandsCheckForNewVersion_Action() {
-    const QLatin1String eol(platform::EndOfLine);
-
     // Blocks without an event loop, so no other command can start meanwhile.
     const QString body = platform::HttpGet(updateHost(), BuildSettings::UpdatePort,
                                            QStringLiteral("/TSYcurrentversion.txt"), UpdateTimeoutMs);
@@ -42,15 +40,17 @@ bool Orvalis::_CommandsCheckForNewVersion_Action() {
                             QString::number(App::Instance()->MinorVersion());
     const float own = float(platform::Val(ownText));
     if (own >= newest) {
-        platform::MsgBox(QStringLiteral("Your version is ") + platform::Str(own) + eol +
-                         QStringLiteral("Current version is ") + platform::Str(newest) + eol + eol +
-                         QStringLiteral("You're currently up to date with Tessary!"));
+        platform::MsgBox(
+            platform::MessageLines({QStringLiteral("Your version is ") + platform::Str(own),
+                                    QStringLiteral("Current version is ") + platform::Str(newest), QString(),
+                                    QStringLiteral("You're currently up to date with Tessary!")}));
         return false;
     }
 
-    if (platform::MsgBoxYesNo(QStringLiteral("Version ") + platform::Str(newest) + QStringLiteral(" is available.") +
-                              eol + QStringLiteral("You are currently running version ") + platform::Str(own) + eol +
-                              eol + QStringLiteral("Download the new version of Tessary?")))
+    if (platform::MsgBoxYesNo(platform::MessageLines(
+            {QStringLiteral("Version ") + platform::Str(newest) + QStringLiteral(" is available."),
+             QStringLiteral("You are currently running version ") + platform::Str(own), QString(),
+             QStringLiteral("Download the new version of Tessary?")})))
         platform::ShowURL(downloadPage());
     return false;
 }

@@ -1,7 +1,6 @@
 // Backing the database file up to the Desktop and putting a backup in its place.
 #include "mainwindow/Orvalis.h"
 
-#include "maintenance/MessageLines.h"
 #include "maintenance/PrivateFile.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -50,7 +49,7 @@ bool isEntriesDatabase(const QString &path) {
 
 void notRestored(const QString &why) {
     platform::MsgBox(
-        MessageLines({why, QString(), QStringLiteral("Nothing was restored - your database is unchanged")}));
+        platform::MessageLines({why, QString(), QStringLiteral("Nothing was restored - your database is unchanged")}));
 }
 
 } // namespace
@@ -63,13 +62,13 @@ void Orvalis::BackupDatabase() {
     if (QFile::exists(target)) {
         error = QStringLiteral("A file of that name is already on your Desktop");
     } else if (PrivateFile::CopyToNew(EntriesDatabase::DatabaseFile(), target, &error)) {
-        platform::MsgBox(
-            MessageLines({QStringLiteral("OK Backup created on your Desktop"), QString(),
-                          QStringLiteral("Filename: ") + name, QString(), QStringLiteral("THIS FILE IS ENCRYPTED")}));
+        platform::MsgBox(platform::MessageLines({QStringLiteral("OK Backup created on your Desktop"), QString(),
+                                                 QStringLiteral("Filename: ") + name, QString(),
+                                                 QStringLiteral("THIS FILE IS ENCRYPTED")}));
         return;
     }
-    platform::MsgBox(MessageLines({QStringLiteral("The backup was NOT created"), QString(),
-                                   QStringLiteral("Filename: ") + name, QString(), error}));
+    platform::MsgBox(platform::MessageLines({QStringLiteral("The backup was NOT created"), QString(),
+                                             QStringLiteral("Filename: ") + name, QString(), error}));
 }
 
 void Orvalis::RestoreDatabase() {
@@ -78,9 +77,9 @@ void Orvalis::RestoreDatabase() {
                                  QStringLiteral("sql database/qdb (*.qdb *.QDB)"));
     if (!chosen)
         return;
-    if (!platform::MsgBoxYesNo(MessageLines({QStringLiteral("This will delete the current Tessary database"), QString(),
-                                             QStringLiteral("You will need to know the password"),
-                                             QStringLiteral("for the restored database...continue?")})))
+    if (!platform::MsgBoxYesNo(platform::MessageLines({QStringLiteral("This will delete the current Tessary database"),
+                                                       QString(), QStringLiteral("You will need to know the password"),
+                                                       QStringLiteral("for the restored database...continue?")})))
         return;
 
     const QString live = EntriesDatabase::DatabaseFile();
@@ -111,7 +110,7 @@ void Orvalis::RestoreDatabase() {
     // A journal left behind by the replaced file would be played into the restored one.
     QFile::remove(live + QStringLiteral("-journal"));
 
-    platform::MsgBox(MessageLines(
+    platform::MsgBox(platform::MessageLines(
         {QStringLiteral("Tessary will now exit"), QStringLiteral("Restart with restored databases password")}));
     platform::Quit(0);
 }

@@ -2,7 +2,6 @@
 #include "mainwindow/Orvalis.h"
 
 #include "maintenance/CsvSheet.h"
-#include "maintenance/MessageLines.h"
 #include "maintenance/PrivateFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -56,8 +55,8 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
         platform::MsgBox(QStringLiteral("The file could not be created!"));
         break;
     case PrivateFile::WriteResult::NotWritten:
-        platform::MsgBox(
-            MessageLines({QStringLiteral("The file could not be written - nothing was exported"), QString(), error}));
+        platform::MsgBox(platform::MessageLines(
+            {QStringLiteral("The file could not be written - nothing was exported"), QString(), error}));
         break;
     }
 }

@@ -2,7 +2,6 @@
 #include "mainwindow/Orvalis.h"
 
 #include "app/Module1.h"
-#include "maintenance/MessageLines.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Listbox.h"
@@ -72,10 +71,10 @@ void Orvalis::DeleteWholeSheet() {
     const Sheet &sheet = tab == PasswordSheet.tab ? PasswordSheet : TelephoneSheet;
     platform::Listbox *list = tab == PasswordSheet.tab ? Listbox1 : Listbox2;
 
-    const QString question =
-        MessageLines({tab == PasswordSheet.tab ? QStringLiteral("Delete ALL My Passwords?")
-                                               : QStringLiteral("Delete ALL Telephone Numbers?"),
-                      QStringLiteral("This will delete ALL the data!"), QString(), QStringLiteral("Are You Sure?")});
+    const QString question = platform::MessageLines(
+        {tab == PasswordSheet.tab ? QStringLiteral("Delete ALL My Passwords?")
+                                  : QStringLiteral("Delete ALL Telephone Numbers?"),
+         QStringLiteral("This will delete ALL the data!"), QString(), QStringLiteral("Are You Sure?")});
     if (!platform::MsgBoxYesNo(question))
         return;
 

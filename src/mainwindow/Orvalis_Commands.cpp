@@ -28,11 +28,6 @@
 
 namespace {
 
-QString lines(std::initializer_list<QString> parts) {
-    QStringList all(parts);
-    return all.join(QLatin1String(platform::EndOfLine));
-}
-
 // Shows the sheet's edit window and fills it from the list's selected row.
 template <class EditWindow> void openSelected(platform::Listbox *list) {
     const int row = list->ListIndex();
@@ -91,8 +86,9 @@ void Orvalis::MainToolbar1_Action(platform::ToolItem *item) {
         platform::Listbox *list = tab == PasswordSheet.tab ? Listbox1 : Listbox2;
         if (list->ListIndex() < 0)
             return;
-        const QString question = lines({QStringLiteral("Delete this Record"), QString(),
-                                        list->Cell(list->ListIndex(), 1), QStringLiteral("Are You Sure?")});
+        const QString question =
+            platform::MessageLines({QStringLiteral("Delete this Record"), QString(), list->Cell(list->ListIndex(), 1),
+                                    QStringLiteral("Are You Sure?")});
         if (platform::MsgBoxYesNo(question))
             DeleteRecord();
     } else if (name == u"ExportCSVButton") {
@@ -113,19 +109,20 @@ void Orvalis::MainToolbar1_Action(platform::ToolItem *item) {
 }
 
 bool Orvalis::askExport(const Sheet &sheet) {
-    return platform::MsgBoxYesNo(lines({QStringLiteral("This will create a CSV file"),
-                                        sheet.tab == PasswordSheet.tab ? QStringLiteral("LIST OF ALL PASSWORDS")
-                                                                       : QStringLiteral("LIST OF TELEPHONE NUMBERS"),
-                                        QString(), QStringLiteral("Is that what you want to do?")}));
+    return platform::MsgBoxYesNo(
+        platform::MessageLines({QStringLiteral("This will create a CSV file"),
+                                sheet.tab == PasswordSheet.tab ? QStringLiteral("LIST OF ALL PASSWORDS")
+                                                               : QStringLiteral("LIST OF TELEPHONE NUMBERS"),
+                                QString(), QStringLiteral("Is that what you want to do?")}));
 }
 
 bool Orvalis::askImport(const Sheet &sheet) {
     return platform::MsgBoxYesNo(
-        lines({QStringLiteral("This will import a CSV file"),
-               sheet.tab == PasswordSheet.tab ? QStringLiteral("into 'My Passwords' section")
-                                              : QStringLiteral("into 'My Telephone Numbers' section"),
-               QStringLiteral("Is that what you want to do?"), QString(),
-               QStringLiteral("If you are unsure select 'NO' and create a backup first")}));
+        platform::MessageLines({QStringLiteral("This will import a CSV file"),
+                                sheet.tab == PasswordSheet.tab ? QStringLiteral("into 'My Passwords' section")
+                                                               : QStringLiteral("into 'My Telephone Numbers' section"),
+                                QStringLiteral("Is that what you want to do?"), QString(),
+                                QStringLiteral("If you are unsure select 'NO' and create a backup first")}));
 }
 
 void Orvalis::quit() {

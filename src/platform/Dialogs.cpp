@@ -1,11 +1,13 @@
 #include "Dialogs.h"
 
 #include "Seams.h"
+#include "System.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace platform {
 
@@ -50,6 +52,10 @@ std::optional<QString> chooseFile(const FileRequest &request) {
 }
 
 } // namespace
+
+QString MessageLines(std::initializer_list<QString> lines) {
+    return QStringList(lines).join(QLatin1String(EndOfLine));
+}
 
 void MsgBox(const QString &text) {
     ask(MessageKind::Ok, text);

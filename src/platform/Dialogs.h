@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace platform {
+
+// A message of several lines, joined by the platform line ending (an empty text is an empty line).
+QString MessageLines(std::initializer_list<QString> lines);
 
 // An OK message box; waits for the user.
 void MsgBox(const QString &text);
