@@ -2,6 +2,7 @@
 // its five seconds, says that the site could not be reached, and holds no more than a small reply.
 #include "mainwindow/Orvalis.h"
 #include "platform/Seams.h"
+#include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
@@ -25,132 +26,46 @@ const QString UpToDate =
     QStringLiteral("Your version is 1.2\nCurrent version is 1.2\n\nYou're currently up to date with Tessary!");
 const qint64 HundredMegabytes = 100 * 1024 * 1024;
 
-// A server on 127.0.0.1 that answers one way, from a thread of its own (the check blocks the GUI
-// thread). Every loop is bounded by a byte count or by the test dropping the server.
-class HostileServer {
-public:
+// A server that answers one way. Every loop is bounded by a byte count or by the test dropping it.
+struct HostileServer : testing::LoopbackServer {
     enum class Mode { Answer, FloodBody, FloodHeaders, Drip };
 
-    explicit HostileServer(Mode mode) : m_mode(mode) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 4) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~HostileServer() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listen);
-    }
+    explicit HostileServer(Mode mode)
+        : LoopbackServer([mode](LoopbackServer &server, int client) { answer(server, client, mode); }) {}
 
-    int port() const { return m_port; }
-    qint64 bytesSent() const { return m_sent; }
-    int connections() const { return m_connections; }
-
-private:
-    static bool ready(int fd, short events, int ms) {
-        pollfd p{fd, events, 0};
-        return ::poll(&p, 1, ms) > 0;
-    }
-
-    // False once the client has gone or the test is over.
-    bool sendAll(int client, const QByteArray &bytes) {
-        qsizetype at = 0;
-        while (at < bytes.size()) {
-            if (m_stop)
-                return false;
-            if (!ready(client, POLLOUT, 20))
-                continue;
-            const ssize_t n =
-                ::send(client, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (n <= 0)
-                return false;
-            at += n;
-            m_sent += n;
-        }
-        return true;
-    }
-
-    void pause(int ms) {
-        for (int waited = 0; waited < ms && !m_stop; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
-    void answer(int client) {
-        switch (m_mode) {
+    static void answer(LoopbackServer &server, int client, Mode mode) {
+        switch (mode) {
         case Mode::Answer:
-            sendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n1.2");
+            server.SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n1.2");
             break;
         case Mode::FloodBody: {
             // A version file whose first line says 1.3, followed by a hundred megabytes.
-            if (!sendAll(client,
-                         "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(HundredMegabytes) + "\r\n\r\n"))
+            if (!server.SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(HundredMegabytes) +
+                                            "\r\n\r\n"))
                 break;
             const QByteArray chunk = QByteArray("1.3\n").repeated(16 * 1024);
-            for (qint64 total = 0; total < HundredMegabytes && sendAll(client, chunk); total += chunk.size()) {
+            for (qint64 total = 0; total < HundredMegabytes && server.SendAll(client, chunk); total += chunk.size()) {
             }
             break;
         }
         case Mode::FloodHeaders: {
-            if (!sendAll(client, "HTTP/1.0 200 OK\r\n"))
+            if (!server.SendAll(client, "HTTP/1.0 200 OK\r\n"))
                 break;
             const QByteArray header = "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
             const QByteArray chunk = header.repeated(64);
-            for (qint64 total = 0; total < HundredMegabytes && sendAll(client, chunk); total += chunk.size()) {
+            for (qint64 total = 0; total < HundredMegabytes && server.SendAll(client, chunk); total += chunk.size()) {
             }
             break;
         }
         case Mode::Drip:
             for (const char byte : QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n1.3")) {
-                if (!sendAll(client, QByteArray(1, byte)))
+                if (!server.SendAll(client, QByteArray(1, byte)))
                     break;
-                pause(1000);
+                server.Pause(1000);
             }
             break;
         }
     }
-
-    void run() {
-        while (!m_stop) {
-            if (!ready(m_listen, POLLIN, 20))
-                continue;
-            const int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            ++m_connections;
-            QByteArray request;
-            QElapsedTimer reading;
-            reading.start();
-            while (!request.contains("\r\n\r\n") && reading.elapsed() < 2000 && !m_stop) {
-                if (!ready(client, POLLIN, 20))
-                    continue;
-                char buffer[1024];
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            answer(client);
-            ::close(client);
-        }
-    }
-
-    Mode m_mode;
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<qint64> m_sent{0};
-    std::atomic<int> m_connections{0};
-    std::thread m_thread;
 };
 
 // A name server that does not answer until the test lets it.

@@ -3,108 +3,30 @@
 #include "mainwindow/Orvalis.h"
 #include "platform/MenuBar.h"
 #include "platform/Seams.h"
+#include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace {
 
-// A one-purpose HTTP server on 127.0.0.1. It answers from its own thread because the update
-// check blocks the GUI thread while it waits. A silent server accepts and never answers.
-class TinyHttpServer {
-public:
+// A server that answers every request with the same bytes; a silent one accepts and never answers.
+struct TinyHttpServer : testing::LoopbackServer {
     explicit TinyHttpServer(QByteArray response, bool silent = false)
-        : m_response(std::move(response)), m_silent(silent) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 4) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~TinyHttpServer() {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listen);
-    }
-
-    int port() const { return m_port; }
-    QList<QByteArray> requests() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
+        : LoopbackServer([response = std::move(response), silent](LoopbackServer &server, int client) {
+              if (silent)
+                  server.Pause(60000);
+              else
+                  server.SendAll(client, response);
+          }) {}
 
     static QByteArray reply(const QByteArray &body, const QByteArray &status = "200 OK",
                             const QByteArray &type = "text/plain") {
-        return "HTTP/1.0 " + status + "\r\nContent-Type: " + type +
-               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        return Reply(body, status, type);
     }
-
-private:
-    bool readable(int fd, int ms) const {
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, ms) > 0;
-    }
-
-    void run() {
-        // Bounded: each wait is short and the loop ends when the test drops the server.
-        while (!m_stop) {
-            if (!readable(m_listen, 20))
-                continue;
-            const int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            QByteArray request;
-            QElapsedTimer reading;
-            reading.start();
-            while (!request.contains("\r\n\r\n") && reading.elapsed() < 2000 && !m_stop) {
-                if (!readable(client, 20))
-                    continue;
-                char buffer[1024];
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests << request;
-            }
-            if (m_silent) {
-                while (!m_stop)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            } else {
-                ::send(client, m_response.constData(), size_t(m_response.size()), MSG_NOSIGNAL);
-            }
-            ::close(client);
-        }
-    }
-
-    QByteArray m_response;
-    bool m_silent;
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    QList<QByteArray> m_requests;
 };
 
 const QString Problem = QStringLiteral("There was a problem communicating with the website - please try again later.");
