@@ -2,7 +2,20 @@
 
 #include "BuildSettings.h"
 #include "app/Preferences.h"
+#include "platform/PrivateModes.h"
 #include "store/EntriesDatabase.h"
+
+namespace {
+
+// Files from an older version, a copy or a loose umask may let others in; they are closed again
+// at every start.
+void restrictToOwner() {
+    platform::RestrictToOwner(EntriesDatabase::DataFolder(), 0700);
+    platform::RestrictToOwner(Preferences::FolderPath(), 0700);
+    platform::RestrictToOwner(EntriesDatabase::DatabaseFile(), 0600);
+}
+
+} // namespace
 
 App::App(int &argc, char **argv) : platform::Application(argc, argv) {}
 
@@ -14,6 +27,7 @@ void App::Event_Open() {
     WritePrefs();
     if (EntriesDatabase::IsFirstRun())
         EntriesDatabase::FirstRunCreation();
+    restrictToOwner();
 }
 
 void App::WritePrefs() {

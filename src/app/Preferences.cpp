@@ -3,10 +3,10 @@
 #include "app/Module1.h"
 #include "platform/Folders.h"
 #include "platform/Numbers.h"
+#include "platform/PrivateModes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace Preferences {
@@ -38,13 +38,12 @@ bool readInto(const QString &path) {
 }
 
 void writeLines(const QString &path, const QStringList &lines) {
-    // Written whole or not at all: a failed write never leaves half a file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    QByteArray bytes;
     for (const QString &line : lines)
-        file.write(line.toUtf8() + '\n');
-    file.commit();
+        bytes += line.toUtf8() + '\n';
+    // Whole or not at all, private, and never through a link that someone put in its place.
+    platform::CreateOwnerFolder(FolderPath());
+    platform::ReplaceOwnerFile(path, bytes);
 }
 
 } // namespace
@@ -58,7 +57,7 @@ QString FilePath() {
 }
 
 void Load() {
-    QDir().mkpath(FolderPath());
+    platform::CreateOwnerFolder(FolderPath());
     if (readInto(FilePath()))
         return;
     writeLines(FilePath(), {QStringLiteral("1"), QStringLiteral("1101"), QStringLiteral("634"), QStringLiteral("13")});

@@ -3,10 +3,22 @@
 #include "access/LoginForm.h"
 #include "app/App.h"
 #include "mainwindow/MainMenuBar.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/ProcessLock.h"
 #include "platform/Window.h"
+
+#include <QDir>
 
 int _Main(int &argc, char **argv) {
     std::unique_ptr<App> app = _EarlyStartup(argc, argv);
+    // Two copies would each keep their own lists and keys and overwrite each other's entries.
+    // The lock sits beside the data folder, which may not exist yet, and is held for the run.
+    platform::ProcessLock lock(QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock")));
+    if (lock.Take() == platform::ProcessLock::State::HeldElsewhere) {
+        platform::MsgBox(QStringLiteral("Tessary is already running."));
+        return 0;
+    }
     app->Event_Open();
     _LateStartup();
     return app->exec();

@@ -1,6 +1,9 @@
-// Whatever the umask, every path that writes the database, a backup or an export leaves the data
-// folder readable by its owner only (0700) and each of those files 0600.
+// Whatever the umask, every path that writes the database, a backup, an export or the preferences
+// leaves their folders readable by their owner only (0700) and each of those files 0600; every
+// start closes what an older version or a copy left open to others; the preferences write never
+// writes through a link put in its place.
 #include "FaultFixture.h"
+#include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
 #include "app/App.h"
 #include "app/Module1.h"
@@ -26,6 +29,12 @@ private slots:
     void cleanupTestCase();
     void everyWriteLeavesOwnerOnlyFiles_data();
     void everyWriteLeavesOwnerOnlyFiles();
+    void preferencesWritesAreOwnerOnly_data();
+    void preferencesWritesAreOwnerOnly();
+    void startClosesWhatOthersCouldOpen_data();
+    void startClosesWhatOthersCouldOpen();
+    void preferencesWriteNeverFollowsALink_data();
+    void preferencesWriteNeverFollowsALink();
 
 private:
     mode_t m_umask = 0;
@@ -132,8 +141,162 @@ void FileModesTest::everyWriteLeavesOwnerOnlyFiles() {
     QCOMPARE(testing::Harness::mode(h->dataFolder()), 0700);
     QCOMPARE(QDir(h->dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"TSY.qdb"});
     QCOMPARE(testing::Harness::mode(h->databaseFile()), 0600);
+    QCOMPARE(testing::Harness::mode(QFileInfo(h->prefsFile()).path()), 0700);
+    QCOMPARE(testing::Harness::mode(h->prefsFile()), 0600);
     for (const QString &file : written)
         QVERIFY2(testing::Harness::mode(file) == 0600, qPrintable(file));
+}
+
+namespace {
+
+int chmodTo(const QString &path, int mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+}
+
+// When the path's mode, owner or links last changed, to the nanosecond.
+qint64 changedAt(const QString &path) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+bool isSymLink(const QString &path) {
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+} // namespace
+
+void FileModesTest::preferencesWritesAreOwnerOnly_data() {
+    QTest::addColumn<QString>("writer");
+    for (const char *writer : {"login window Quit", "main window close", "toolbar Quit"})
+        QTest::newRow(writer) << QString::fromLatin1(writer);
+}
+
+// Each writer replaces a file that an older version left open to everyone.
+void FileModesTest::preferencesWritesAreOwnerOnly() {
+    QFETCH(QString, writer);
+    App::Instance()->Event_Open();
+    Module1::Db = EntriesDatabase::NewDatabaseObject();
+    const QString folder = QFileInfo(h->prefsFile()).path();
+    QCOMPARE(chmodTo(folder, 0777), 0);
+    QCOMPARE(chmodTo(h->prefsFile(), 0666), 0);
+    Module1::PrefsTipsTicked = 0; // written as held by every writer
+
+    if (writer == u"login window Quit") {
+        platform::ImplicitInstance<LoginForm>()->PushButton2->click();
+    } else {
+        Orvalis *main = platform::ImplicitInstance<Orvalis>();
+        if (writer == u"main window close")
+            main->Close();
+        else
+            main->MainToolbar1->Click(main->MainToolbar1->QuitButton);
+    }
+
+    QVERIFY(faults::readFile(h->prefsFile()).startsWith("0\n"));
+    QCOMPARE(testing::Harness::mode(folder), 0700);
+    QCOMPARE(testing::Harness::mode(h->prefsFile()), 0600);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"prefs.txt"});
+}
+
+void FileModesTest::startClosesWhatOthersCouldOpen_data() {
+    QTest::addColumn<int>("dataFolder");
+    QTest::addColumn<int>("prefsFolder");
+    QTest::addColumn<int>("database");
+    QTest::addColumn<int>("dataFolderAfter");
+    QTest::addColumn<int>("prefsFolderAfter");
+    QTest::addColumn<int>("databaseAfter");
+    QTest::newRow("open to everyone") << 0777 << 0777 << 0666 << 0700 << 0700 << 0600;
+    QTest::newRow("readable by all") << 0755 << 0755 << 0644 << 0700 << 0700 << 0600;
+    QTest::newRow("group only") << 0770 << 0750 << 0640 << 0700 << 0700 << 0600;
+    QTest::newRow("others only") << 0701 << 0711 << 0604 << 0700 << 0700 << 0600;
+    QTest::newRow("set-group-ID and sticky") << 02775 << 01777 << 0664 << 0700 << 0700 << 0600;
+    QTest::newRow("private already") << 0700 << 0700 << 0600 << 0700 << 0700 << 0600;
+    QTest::newRow("tighter than needed") << 0500 << 0300 << 0400 << 0500 << 0300 << 0400;
+    QTest::newRow("read-only for all: never loosened") << 0555 << 0555 << 0444 << 0500 << 0500 << 0400;
+}
+
+// A second start finds modes an older version, a copy or a loose umask left; it takes from them
+// whatever lets others in, never adds a permission, and leaves alone what is private already.
+void FileModesTest::startClosesWhatOthersCouldOpen() {
+    QFETCH(int, dataFolder);
+    QFETCH(int, prefsFolder);
+    QFETCH(int, database);
+    QFETCH(int, dataFolderAfter);
+    QFETCH(int, prefsFolderAfter);
+    QFETCH(int, databaseAfter);
+    App::Instance()->Event_Open();
+    Module1::Db.reset();
+    const QByteArray entries = faults::readFile(h->databaseFile());
+    const QString prefsFolderPath = QFileInfo(h->prefsFile()).path();
+    const QList<QPair<QString, int>> set = {
+        {h->databaseFile(), database}, {h->dataFolder(), dataFolder}, {prefsFolderPath, prefsFolder}};
+    QList<qint64> before;
+    for (const auto &[path, mode] : set) {
+        QCOMPARE(chmodTo(path, mode), 0);
+        before << changedAt(path);
+    }
+
+    App::Instance()->Event_Open();
+
+    QCOMPARE(testing::Harness::mode(h->dataFolder()), dataFolderAfter);
+    QCOMPARE(testing::Harness::mode(prefsFolderPath), prefsFolderAfter);
+    QCOMPARE(testing::Harness::mode(h->databaseFile()), databaseAfter);
+    const QList<int> after = {databaseAfter, dataFolderAfter, prefsFolderAfter};
+    for (int i = 0; i < set.size(); ++i) {
+        if (set[i].second == after[i])
+            QVERIFY2(changedAt(set[i].first) == before[i], qPrintable(set[i].first + " was touched"));
+    }
+    QCOMPARE(faults::readFile(h->databaseFile()), entries);
+}
+
+void FileModesTest::preferencesWriteNeverFollowsALink_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("the database, then Quit") << "database"
+                                             << "quit";
+    QTest::newRow("a file of the user's, then Quit") << "user file"
+                                                     << "quit";
+    QTest::newRow("a file not there yet, then a start") << "missing file"
+                                                        << "start";
+}
+
+// Someone who could reach the preferences folder replaced prefs.txt by a link: the next write
+// replaces the link itself and leaves whatever it points to as it was.
+void FileModesTest::preferencesWriteNeverFollowsALink() {
+    QFETCH(QString, target);
+    QFETCH(QString, writer);
+    App::Instance()->Event_Open();
+    Module1::Db.reset();
+    QString linkTo = h->databaseFile();
+    if (target == u"user file") {
+        linkTo = QDir(h->desktop()).filePath(QStringLiteral("notes.txt"));
+        QVERIFY(faults::writeFile(linkTo, "mine\n"));
+    } else if (target == u"missing file") {
+        linkTo = QDir(h->desktop()).filePath(QStringLiteral("planted.txt"));
+    }
+    const bool existed = QFile::exists(linkTo);
+    const QByteArray bytes = existed ? faults::readFile(linkTo) : QByteArray();
+    const int mode = existed ? testing::Harness::mode(linkTo) : -1;
+    QVERIFY(QFile::remove(h->prefsFile()));
+    QVERIFY(QFile::link(linkTo, h->prefsFile()));
+
+    if (writer == u"quit")
+        platform::ImplicitInstance<LoginForm>()->PushButton2->click();
+    else
+        App::Instance()->Event_Open();
+
+    QVERIFY(!isSymLink(h->prefsFile()));
+    QCOMPARE(faults::readFile(h->prefsFile()), QByteArray("1\n1101\n634\n13\n"));
+    QCOMPARE(testing::Harness::mode(h->prefsFile()), 0600);
+    QCOMPARE(QFile::exists(linkTo), existed);
+    if (existed) {
+        QCOMPARE(faults::readFile(linkTo), bytes);
+        QCOMPARE(testing::Harness::mode(linkTo), mode);
+    }
+    if (target == u"database")
+        QCOMPARE(h->query(QStringLiteral("SELECT count(*) FROM pass")), QList<QStringList>{{"1"}});
 }
 
 TESSARY_TEST_MAIN(FileModesTest)
