@@ -118,7 +118,7 @@ $(hex_pattern hex)
 $(shield_art)
   </g>
   <text x="234" y="314" text-anchor="middle" font-family="$font" font-weight="bold" font-size="52" fill="#ffffff" letter-spacing="1">Tessary</text>
-  <text x="234" y="346" text-anchor="middle" font-family="$font" font-size="17" fill="$mint" letter-spacing="0.5">Your passwords, safely kept</text>
+  <text x="234" y="346" text-anchor="middle" font-family="$font" font-size="17" fill="$mint" letter-spacing="0.5">Your passwords, kept in one place</text>
   <text x="234" y="448" text-anchor="middle" font-family="$font" font-size="11.5" fill="#ffffff" fill-opacity="0.5" letter-spacing="1.5">PASSWORDS  ·  TELEPHONE NUMBERS  ·  ENCRYPTED</text>
 
   <g filter="url(#cardShadow)">
