@@ -73,6 +73,21 @@ bool createTables(platform::SQLiteDatabase &db) {
     return !db.Error();
 }
 
+// Built in a staging folder and moved into place whole: a creation that fails or is killed leaves
+// no data folder behind, so the next start is a first run again.
+bool createAside() {
+    QDir().mkpath(platform::ApplicationDataFolder());
+    StagingFolder staging(DataFolder());
+    if (staging.Path().isEmpty())
+        return false;
+    platform::SQLiteDatabase db;
+    db.DatabaseFile = QDir(staging.Path()).filePath(QStringLiteral("TSY.qdb"));
+    db.EncryptionKey = DatabaseKey();
+    const bool created = db.CreateDatabaseFile() && createTables(db);
+    db.Close();
+    return created && staging.MoveIntoPlace();
+}
+
 } // namespace
 
 bool IsFirstRun() {
@@ -85,22 +100,10 @@ void RemoveUnfinishedCreation() {
 
 bool FirstRunCreation() {
     Module1::Db = NewDatabaseObject();
-    // Built aside and moved into place whole: a creation that fails or is killed leaves no data
-    // folder behind, so the next start is a first run again.
-    QDir().mkpath(platform::ApplicationDataFolder());
-    StagingFolder staging(DataFolder());
-    bool created = false;
-    if (!staging.Path().isEmpty()) {
-        platform::SQLiteDatabase db;
-        db.DatabaseFile = QDir(staging.Path()).filePath(QStringLiteral("TSY.qdb"));
-        db.EncryptionKey = DatabaseKey();
-        created = db.CreateDatabaseFile() && createTables(db);
-        db.Close();
-        created = created && staging.MoveIntoPlace();
-    }
-    if (!created)
-        platform::MsgBox(QStringLiteral("Error - Unable To Create Database"));
-    return created;
+    if (createAside())
+        return true;
+    platform::MsgBox(QStringLiteral("Error - Unable To Create Database"));
+    return false;
 }
 
 } // namespace EntriesDatabase
