@@ -15,14 +15,36 @@
 #include "store/EntriesDatabase.h"
 #include "store/PasswordVerifier.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
+
+#include <sys/stat.h>
 
 namespace {
+
+// What tells one file in a place from another put there since.
+using FileStamp = std::tuple<bool, dev_t, ino_t, off_t, long, long, long, long>;
+
+FileStamp stampOf(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true,
+            info.st_dev,
+            info.st_ino,
+            info.st_size,
+            info.st_mtim.tv_sec,
+            info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec,
+            info.st_ctim.tv_nsec};
+}
 
 platform::Window::Design design() {
     platform::Window::Design d;
@@ -44,6 +66,7 @@ LoginForm::LoginForm() : platform::Window(design()) {
     Place(PushButton1, 720, 220, 65, 30);
     TextField2 = new QLineEdit();
     TextField2->setEchoMode(QLineEdit::Password);
+    TextField2->setMaxLength(std::numeric_limits<int>::max()); // Qt's default stops at 32767
     QPalette field = TextField2->palette();
     field.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     field.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
@@ -52,9 +75,12 @@ LoginForm::LoginForm() : platform::Window(design()) {
     Label4 = new platform::Label();
     Place(Label4, 497, 250, 204, 20);
     Label5 = new platform::Label(QStringLiteral("Default=") + EntriesDatabase::DefaultMasterPassword());
-    Label5->SetTextSize(10);
-    // At 10 points the hint needs more than its designed 76 pixels: it grows rightwards over the
-    // empty card, one pixel higher so that it clears the top of the Login button.
+    // The design's sizes were drawn at 72 dpi: its 10 points are 10 pixels, as in the editors.
+    QFont hint = Label5->font();
+    hint.setPixelSize(10);
+    Label5->setFont(hint);
+    // A longer default password needs more than the designed 76 pixels: the hint grows rightwards
+    // over the empty card, one pixel higher so that it clears the top of the Login button.
     const int hintWidth = std::clamp(Label5->fontMetrics().horizontalAdvance(Label5->text()) + 4, 76, 150);
     Place(Label5, 632, 200, hintWidth, 20);
     PushButton2 = new QPushButton(QStringLiteral("Quit"));
@@ -79,10 +105,7 @@ void LoginForm::Event_Open() {
     SetDefaultButton(PushButton1);
 
     if (!readMasterPassword()) {
-        platform::MsgBox(
-            QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
-        Close();
-        platform::Quit(0);
+        cannotOpen();
         return;
     }
     Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()));
@@ -94,7 +117,30 @@ void LoginForm::Event_Open() {
     SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
 }
 
-// A file without its master password row, or with a damaged page, counts as one that cannot be opened.
+// Without a database the program can only end, or put a backup in place and then end.
+void LoginForm::cannotOpen() {
+    // No data folder at all: the first-run creation failed and has said so; the next start tries again.
+    if (EntriesDatabase::IsFirstRun()) {
+        Close();
+        platform::Quit(0);
+        return;
+    }
+    platform::MsgBox(QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
+    while (platform::MsgBoxYesNo(QStringLiteral("Restore a backup now?"))) {
+        const FileStamp before = stampOf(EntriesDatabase::DatabaseFile());
+        Orvalis::RestoreDatabase();
+        // A restore that put a backup in place has ended the program with its own message.
+        if (stampOf(EntriesDatabase::DatabaseFile()) != before) {
+            Close();
+            return;
+        }
+    }
+    Close();
+    platform::Quit(0);
+}
+
+// A file without its master password row, or with a damaged page, counts as one that cannot be
+// opened; so does an empty master password, which only a damaged or hand-made file holds.
 bool LoginForm::readMasterPassword() {
     if (!Module1::Db->Connect())
         return false;
@@ -103,7 +149,7 @@ bool LoginForm::readMasterPassword() {
         const auto records = Module1::Db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
         if (records && !records->Eof() && !Module1::Db->Error()) {
             Module1::MasterPassword = records->Field(QStringLiteral("mainpwd"));
-            found = true;
+            found = !Module1::MasterPassword.isEmpty();
         }
     }
     Module1::Db->Close();

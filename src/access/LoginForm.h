@@ -33,6 +33,7 @@ protected:
     void Event_Open() override;
 
 private:
+    void cannotOpen();
     bool readMasterPassword();
     void upgradeLegacyPassword(const QString &typed);
 };

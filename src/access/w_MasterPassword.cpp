@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <limits>
+
 namespace {
 
 platform::Window::Design design() {
@@ -38,6 +40,7 @@ platform::Label *whiteLabel(const QString &text) {
 QLineEdit *maskedField() {
     auto *field = new QLineEdit();
     field->setEchoMode(QLineEdit::Password);
+    field->setMaxLength(std::numeric_limits<int>::max()); // Qt's default stops at 32767
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -82,7 +85,8 @@ w_MasterPassword::w_MasterPassword() : platform::Window(design()) {
     Label4 = whiteLabel(QStringLiteral("MASTER PASSWORD SCREEN"));
     QFont heading = Label4->font();
     heading.setUnderline(true);
-    heading.setPointSizeF(16);
+    // The design's sizes were drawn at 72 dpi: its 16 points are 16 pixels, as in the editors.
+    heading.setPixelSize(16);
     Label4->setFont(heading);
     Label4->setAlignment(Qt::AlignCenter);
     Label4->show();
@@ -152,9 +156,11 @@ void w_MasterPassword::PushButton4_Action() {
         Close();
         return;
     }
-    // Without a connection nothing happens: the window stays at this step and OK tries again.
-    if (!Module1::Db || !Module1::Db->Connect())
+    // The window keeps this step and what was typed, so that OK can try again.
+    if (!Module1::Db || !Module1::Db->Connect()) {
+        platform::MsgBox(QStringLiteral("The database couldn't be opened - nothing was changed"));
         return;
+    }
 
     // Only the verifier is stored; the password itself never reaches the file.
     const QString verifier = PasswordVerifier::Make(TextField2->text());
@@ -175,7 +181,9 @@ void w_MasterPassword::PushButton4_Action() {
     } else {
         failure = Module1::Db->ErrorMessage();
     }
-    if (!committed)
+    if (committed)
+        Module1::MasterPassword = verifier; // the next change, lock and login want the new one
+    else
         platform::MsgBox(failure);
     Module1::Db->Close();
     Close();

@@ -25,6 +25,7 @@ App *App::Instance() {
 
 void App::Event_Open() {
     WritePrefs();
+    EntriesDatabase::RemoveUnfinishedCreation();
     if (EntriesDatabase::IsFirstRun())
         EntriesDatabase::FirstRunCreation();
     restrictToOwner();

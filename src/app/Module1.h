@@ -13,7 +13,7 @@ namespace Module1 {
 
 // The entries database handle; connected only inside an operation.
 inline std::shared_ptr<platform::SQLiteDatabase> Db;
-// The stored master password (its verifier) as read when the current login window opened.
+// The stored master password (its verifier): as the current login window read it, or as last changed.
 inline QString MasterPassword;
 // The key of the entry opened for editing last, from either sheet.
 inline qint64 vorn = 0;

@@ -96,7 +96,7 @@ public:
     void DeleteRecord();
     void DeleteWholeSheet();
     void ImportList(const QString &fileName, const QString &nativePath, platform::Listbox *list);
-    void RestoreDatabase();
+    static void RestoreDatabase(); // needs no main window: the login window offers it too
 
     // The entry count: TNOE shows the list's row count.
     void EntryCount(platform::Listbox *list);

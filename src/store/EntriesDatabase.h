@@ -29,7 +29,11 @@ bool IsIntact(platform::SQLiteDatabase &db);
 bool IsFirstRun();
 
 // Creates the data folder and the encrypted file with its three tables and the default master
-// password, and leaves Module1.Db connected to it.
-void FirstRunCreation();
+// password, all or nothing; a failure is reported and leaves no data folder. Module1.Db is set to
+// a new object for the file, not connected.
+bool FirstRunCreation();
+
+// Removes what a first run that was killed half-way left beside the data folder.
+void RemoveUnfinishedCreation();
 
 } // namespace EntriesDatabase

@@ -31,6 +31,9 @@ bool IsVerifier(const QString &stored) {
 }
 
 bool Matches(const QString &stored, const QString &typed) {
+    // An empty stored value is a lost or damaged row, never a password that "" opens.
+    if (stored.isEmpty())
+        return false;
     if (!IsVerifier(stored))
         return stored == typed;
     if (!ready())

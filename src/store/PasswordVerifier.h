@@ -4,11 +4,13 @@
 
 namespace PasswordVerifier {
 
-// An Argon2id verifier of the password exactly as typed (libsodium's interactive limits).
+// An Argon2id verifier of the password exactly as typed (libsodium's interactive limits), or ""
+// when it cannot be made: its 64 MiB may not be available. Callers store nothing then.
 QString Make(const QString &password);
 
 // Whether the typed password is the one behind the stored value: byte for byte, case-sensitive.
-// A stored value that is not a verifier (an older file keeps the password itself) is compared as text.
+// A stored value that is not a verifier (an older file keeps the password itself) is compared as
+// text. An empty stored value matches nothing.
 bool Matches(const QString &stored, const QString &typed);
 
 // Whether a stored value is a verifier rather than a password kept as text.

@@ -14,11 +14,24 @@
 #include "support/TestCase.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
 using Rows = QList<QStringList>;
+
+namespace {
+
+const QString CannotOpen =
+    QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup");
+const QString RestoreNow = QStringLiteral("Restore a backup now?");
+const QString RestoreWarning = QStringLiteral("This will delete the current Tessary database\n\nYou will need to know "
+                                              "the password\nfor the restored database...continue?");
+const QString Restored = QStringLiteral("Tessary will now exit\nRestart with restored databases password");
+
+} // namespace
 
 class LoginFormTest : public testing::TestCase {
     Q_OBJECT
@@ -37,9 +50,43 @@ private slots:
     void centresOnTheMainScreen();
     void unopenableDatabaseIsReportedAndQuits_data();
     void unopenableDatabaseIsReportedAndQuits();
+    void restoreIsOfferedWhenTheDatabaseCannotBeOpened_data();
+    void restoreIsOfferedWhenTheDatabaseCannotBeOpened();
+    void restoreThatPutsNothingInPlaceAsksAgain_data();
+    void restoreThatPutsNothingInPlaceAsksAgain();
+    void passwordLongerThanThirtyTwoThousandCharactersLogsIn();
     void legacyClearTextPasswordIsUpgradedAfterLogin();
 
 private:
+    // Breaks the database the named way (see unopenableDatabaseIsReportedAndQuits_data).
+    void breakDatabase(const QString &fault) {
+        if (fault == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(h->databaseFile()));
+        } else if (fault == QLatin1String("garbage")) {
+            QFile file(h->databaseFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            h->exec(fault);
+        }
+    }
+    // A backup on the Desktop, made under the master password "Then" with one entry of its own.
+    QString makeBackup() {
+        h->exec(QStringLiteral("INSERT INTO tessary (info1, website1, username1, password1, dateentered1) "
+                               "VALUES ('From the backup', 'b.example', 'me', 'pw', 'then')"));
+        storeMainPassword(PasswordVerifier::Make(QStringLiteral("Then")));
+        const QString backup = QDir(h->desktop()).filePath(QStringLiteral("TSYBackup-2024-5-6-1230-00.qdb"));
+        [&] {
+            QVERIFY(QFile::copy(h->databaseFile(), backup));
+        }();
+        h->exec(QStringLiteral("DELETE FROM tessary"));
+        storeMainPassword(PasswordVerifier::Make(QStringLiteral("5079")));
+        return backup;
+    }
+    static QByteArray fileBytes(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
     void storeMainPassword(const QString &value) {
         // A verifier holds only [A-Za-z0-9$=,+/], so it can stand in the statement's text.
         h->exec(QStringLiteral("UPDATE pass SET mainpwd = '%1' WHERE Code2 = 1").arg(value));
@@ -76,11 +123,14 @@ void LoginFormTest::opensReadyOnTheCard() {
     QCOMPARE(w->focusWidget(), w->TextField2);
     QCOMPARE(w->TextField2->echoMode(), QLineEdit::Password);
     QVERIFY(w->TextField2->text().isEmpty());
-    QCOMPARE(w->TextField2->maxLength(), 32767);
     QCOMPARE(w->Label3->Text(), QStringLiteral("Master Password:"));
     QCOMPARE(w->Label4->Text(), QString());
     QCOMPARE(w->Label1->Text(), QStringLiteral("Version 1.2"));
-    QCOMPARE(w->Label5->font().pointSizeF(), 10.0);
+    // The design's 10-point hint is the smaller text beside the label, as the design shows it.
+    QVERIFY2(QFontInfo(w->Label5->font()).pixelSize() < QFontInfo(w->Label3->font()).pixelSize(),
+             qPrintable(QStringLiteral("hint %1 px, label %2 px")
+                            .arg(QFontInfo(w->Label5->font()).pixelSize())
+                            .arg(QFontInfo(w->Label3->font()).pixelSize())));
     QCOMPARE(w->PushButton1->text(), QStringLiteral("Login"));
     QCOMPARE(w->PushButton2->text(), QStringLiteral("Quit"));
     QCOMPARE(w->Timer1->Period(), 1000);
@@ -104,7 +154,7 @@ void LoginFormTest::opensReadyOnTheCard() {
         QCOMPARE(control->geometry(), place);
         QVERIFY(card.contains(place));
     }
-    // The hint grows to the right to show its 10-point text whole.
+    // The hint grows to the right when its text needs it.
     QCOMPARE(w->Label5->geometry().topLeft(), QPoint(632, 200));
     QCOMPARE(w->Label5->height(), 20);
     QVERIFY(w->Label5->width() >= 76);
@@ -326,28 +376,139 @@ void LoginFormTest::unopenableDatabaseIsReportedAndQuits_data() {
     QTest::newRow("not a database") << "garbage";
     QTest::newRow("no pass table") << "DROP TABLE pass";
     QTest::newRow("no pass row") << "DELETE FROM pass";
+    // An empty master password is a damaged row, never one that "" opens.
+    QTest::newRow("empty master password") << "UPDATE pass SET mainpwd = ''";
+    QTest::newRow("no master password") << "UPDATE pass SET mainpwd = NULL";
 }
 
 void LoginFormTest::unopenableDatabaseIsReportedAndQuits() {
     QFETCH(QString, fault);
     h->createDatabase();
-    if (fault == QLatin1String("missing")) {
-        QVERIFY(QFile::remove(h->databaseFile()));
-    } else if (fault == QLatin1String("garbage")) {
-        QFile file(h->databaseFile());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray(4096, 'x'));
-    } else {
-        h->exec(fault);
-    }
+    breakDatabase(fault);
+    const QByteArray before = fileBytes(h->databaseFile());
 
+    h->answer(false);
     QPointer<LoginForm> w = login();
-    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral(
-                                    "The database couldn't be opened or has been moved - Please restore from backup")});
+    QCOMPARE(h->takeMessages(), (QStringList{CannotOpen, RestoreNow}));
+    QCOMPARE(h->requests.last().kind, platform::MessageKind::YesNo);
+    QVERIFY(h->fileRequests.isEmpty());
     QCOMPARE(h->quitCodes, QList<int>{0});
     QVERIFY(isClosed(w));
     QCOMPARE(openWindows<Orvalis>(), 0);
     QVERIFY(!Module1::Db->IsConnected());
+    QCOMPARE(fileBytes(h->databaseFile()), before);
+}
+
+void LoginFormTest::restoreIsOfferedWhenTheDatabaseCannotBeOpened_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("file missing") << "missing";
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("no pass row") << "DELETE FROM pass";
+    QTest::newRow("empty master password") << "UPDATE pass SET mainpwd = ''";
+}
+
+void LoginFormTest::restoreIsOfferedWhenTheDatabaseCannotBeOpened() {
+    QFETCH(QString, fault);
+    h->createDatabase();
+    const QString backup = makeBackup();
+    breakDatabase(fault);
+
+    h->answer(true);   // restore a backup now
+    h->choose(backup); // in the restore's own dialog
+    h->answer(true);   // and past its warning
+    QPointer<LoginForm> w = login();
+    QCOMPARE(h->takeMessages(), (QStringList{CannotOpen, RestoreNow, RestoreWarning, Restored}));
+    QCOMPARE(h->fileRequests.size(), 1);
+    QCOMPARE(h->fileRequests[0].title, QStringLiteral("Select BACKUP .qdb text file to restore"));
+    QCOMPARE(h->quitCodes, QList<int>{0}); // the restore's own quit, and no other
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 0);
+
+    // The next start opens the backup and takes its master password.
+    testing::Harness::closeAllWindows();
+    QPointer<LoginForm> next = login();
+    QCOMPARE(h->takeMessages(), QStringList());
+    typeAndLogin(next, QStringLiteral("Then"));
+    QVERIFY(isClosed(next));
+    QCOMPARE(openWindows<Orvalis>(), 1);
+    QCOMPARE(platform::OpenInstance<Orvalis>()->Listbox1->ListCount(), qint64(1));
+}
+
+void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain_data() {
+    QTest::addColumn<QString>("attempt");
+    QTest::addColumn<QStringList>("messages"); // between the first question and the second
+    QTest::newRow("dialog cancelled") << "cancel" << QStringList();
+    QTest::newRow("warning answered No") << "no" << QStringList{RestoreWarning};
+    QTest::newRow("not a backup")
+        << "text file"
+        << QStringList{RestoreWarning,
+                       QStringLiteral("That file is not a Tessary backup\n\nNothing was restored - your database is "
+                                      "unchanged")};
+}
+
+void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain() {
+    QFETCH(QString, attempt);
+    QFETCH(QStringList, messages);
+    h->createDatabase();
+    const QString backup = makeBackup();
+    breakDatabase(QStringLiteral("garbage"));
+
+    h->answer(true);
+    if (attempt == QLatin1String("cancel")) {
+        h->choose(std::nullopt);
+    } else if (attempt == QLatin1String("no")) {
+        h->choose(backup);
+        h->answer(false);
+    } else {
+        const QString text = QDir(h->desktop()).filePath(QStringLiteral("notes.qdb"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+        file.close();
+        h->choose(text);
+        h->answer(true);
+    }
+    // Asked again: this time the backup, which goes in place.
+    h->answer(true);
+    h->choose(backup);
+    h->answer(true);
+    QPointer<LoginForm> w = login();
+
+    const QStringList expected =
+        QStringList{CannotOpen, RestoreNow} + messages + QStringList{RestoreNow, RestoreWarning, Restored};
+    QCOMPARE(h->takeMessages(), expected);
+    QCOMPARE(h->quitCodes, QList<int>{0});
+    QVERIFY(isClosed(w));
+    QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), (Rows{{"From the backup"}}));
+
+    // Asked again and answered No: the program ends as it would have at once.
+    h->quitCodes.clear();
+    breakDatabase(QStringLiteral("garbage"));
+    h->answer(true);
+    h->choose(std::nullopt);
+    h->answer(false);
+    testing::Harness::closeAllWindows();
+    w = login();
+    QCOMPARE(h->takeMessages(), (QStringList{CannotOpen, RestoreNow, RestoreNow}));
+    QCOMPARE(h->quitCodes, QList<int>{0});
+    QVERIFY(isClosed(w));
+}
+
+void LoginFormTest::passwordLongerThanThirtyTwoThousandCharactersLogsIn() {
+    h->createDatabase();
+    QString longPassword;
+    for (int i = 0; i < 5000; ++i)
+        longPassword += QStringLiteral("%1-word ").arg(i % 10);
+    QVERIFY(longPassword.size() > 32767);
+    storeMainPassword(PasswordVerifier::Make(longPassword));
+    QPointer<LoginForm> w = login();
+
+    // What a paste of it puts in the field.
+    w->TextField2->setText(longPassword);
+    QCOMPARE(w->TextField2->text().size(), longPassword.size());
+    w->PushButton1->click();
+    QVERIFY(isClosed(w));
+    QCOMPARE(openWindows<Orvalis>(), 1);
 }
 
 void LoginFormTest::legacyClearTextPasswordIsUpgradedAfterLogin() {

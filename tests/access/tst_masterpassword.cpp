@@ -27,8 +27,9 @@ private slots:
     void mismatchedConfirmationChangesNothing();
     void cancelAndCloseBoxWriteNothing_data();
     void cancelAndCloseBoxWriteNothing();
-    void changeTakesEffectAtTheNextLogin();
+    void changeTakesEffectAtOnce();
     void noConnectionKeepsStepThree();
+    void passwordLongerThanThirtyTwoThousandCharactersIsKeptWhole();
     void databaseErrorIsShownAndNothingChanges_data();
     void databaseErrorIsShownAndNothingChanges();
 
@@ -121,7 +122,9 @@ void MasterPasswordTest::opensAtStepOne() {
 
     QCOMPARE(w->Label4->Text(), QStringLiteral("MASTER PASSWORD SCREEN"));
     QVERIFY(w->Label4->font().bold() && w->Label4->font().underline());
-    QCOMPARE(w->Label4->font().pointSizeF(), 16.0);
+    // The design's 16 points are pixels, as in the editors: the heading stands whole in its 20-pixel box.
+    QVERIFY2(w->Label4->fontMetrics().height() <= w->Label4->height(),
+             qPrintable(QString::number(w->Label4->fontMetrics().height())));
     QCOMPARE(w->Label1->Text(), QStringLiteral("Please type current Master Password:"));
     QCOMPARE(w->Label2->Text(), QStringLiteral("Please type NEW Master Password:"));
     QCOMPARE(w->Label3->Text(), QStringLiteral("Please type NEW Master Password:"));
@@ -163,7 +166,7 @@ void MasterPasswordTest::currentPasswordIsComparedExactly_data() {
     QTest::newRow("other case") << "Secret" << true << "secret" << false;
     QTest::newRow("trailing blank") << "Secret" << true << "Secret " << false;
     QTest::newRow("empty field") << "Secret" << true << "" << false;
-    QTest::newRow("empty stored, empty field") << "" << false << "" << true;
+    QTest::newRow("older file, right") << "Secret" << false << "Secret" << true;
 }
 
 void MasterPasswordTest::currentPasswordIsComparedExactly() {
@@ -286,10 +289,9 @@ void MasterPasswordTest::cancelAndCloseBoxWriteNothing() {
     QVERIFY(fresh->TextField1->text().isEmpty());
 }
 
-void MasterPasswordTest::changeTakesEffectAtTheNextLogin() {
+void MasterPasswordTest::changeTakesEffectAtOnce() {
     h->createDatabase();
     logIn(QStringLiteral("5079"));
-    const QString heldAtLogin = Module1::MasterPassword;
 
     QPointer<w_MasterPassword> w = changeMasterPassword();
     reach(w, 3, QStringLiteral("5079"), QStringLiteral("Second"));
@@ -300,23 +302,23 @@ void MasterPasswordTest::changeTakesEffectAtTheNextLogin() {
     QCOMPARE(openAtMessage, QList<bool>{false});
     QVERIFY(isClosed(w));
     QVERIFY(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("Second")));
-    QCOMPARE(Module1::MasterPassword, heldAtLogin);
+    QCOMPARE(Module1::MasterPassword, storedMainPassword());
 
-    // In the same run row 1 still wants the password read at login.
+    // In the same run the previous password no longer counts; the new one does.
     w = changeMasterPassword();
-    type(w->TextField1, QStringLiteral("Second"));
+    type(w->TextField1, QStringLiteral("5079"));
     w->PushButton1->click();
     QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("You entered the wrong password")});
     QVERIFY(isClosed(w));
 
     w = changeMasterPassword();
-    reach(w, 3, QStringLiteral("5079"), QStringLiteral("Third"));
+    reach(w, 3, QStringLiteral("Second"), QStringLiteral("Third"));
     type(w->TextField3, QStringLiteral("Third"));
     w->PushButton4->click();
     QCOMPARE(h->takeMessages(),
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
 
-    // The next login window reads the latest one.
+    // And so does the next lock.
     platform::OpenInstance<Orvalis>()->_CommandsLockScreen_Action();
     QPointer<LoginForm> login = platform::OpenInstance<LoginForm>();
     QVERIFY(login);
@@ -343,10 +345,12 @@ void MasterPasswordTest::noConnectionKeepsStepThree() {
     const QString away = h->databaseFile() + QStringLiteral(".away");
     QVERIFY(QFile::rename(h->databaseFile(), away));
     w->PushButton4->click();
-    QVERIFY(h->takeMessages().isEmpty());
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("The database couldn't be opened - nothing was changed")});
+    QCOMPARE(openAtMessage, QList<bool>{true});
     checkStep(w, 3);
     QCOMPARE(w->TextField2->text(), QStringLiteral("NewPass"));
     QCOMPARE(w->TextField3->text(), QStringLiteral("NewPass"));
+    QCOMPARE(Module1::MasterPassword, before);
 
     // Pressing OK again tries again.
     QVERIFY(QFile::rename(away, h->databaseFile()));
@@ -356,6 +360,34 @@ void MasterPasswordTest::noConnectionKeepsStepThree() {
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
     QVERIFY(isClosed(w));
     QVERIFY(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("NewPass")));
+}
+
+void MasterPasswordTest::passwordLongerThanThirtyTwoThousandCharactersIsKeptWhole() {
+    h->createDatabase();
+    logIn(QStringLiteral("5079"));
+    QString longPassword;
+    for (int i = 0; i < 5000; ++i)
+        longPassword += QStringLiteral("%1-word ").arg(i % 10);
+    QVERIFY(longPassword.size() > 32767);
+
+    // What pasting it into each field puts there.
+    QPointer<w_MasterPassword> w = changeMasterPassword();
+    reach(w, 2, QStringLiteral("5079"), QString());
+    w->TextField2->setText(longPassword);
+    w->PushButton2->click();
+    w->TextField3->setText(longPassword);
+    w->PushButton4->click();
+    QCOMPARE(h->takeMessages(),
+             QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
+    QVERIFY(PasswordVerifier::Matches(storedMainPassword(), longPassword));
+    QVERIFY(!PasswordVerifier::Matches(storedMainPassword(), longPassword.left(32767)));
+
+    // Row 1 takes it whole as well.
+    w = changeMasterPassword();
+    w->TextField1->setText(longPassword);
+    w->PushButton1->click();
+    QVERIFY(h->takeMessages().isEmpty());
+    checkStep(w, 2);
 }
 
 void MasterPasswordTest::databaseErrorIsShownAndNothingChanges_data() {

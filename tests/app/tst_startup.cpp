@@ -1,9 +1,12 @@
+#include "access/LoginForm.h"
 #include "app/App.h"
 #include "app/Module1.h"
 #include "mainwindow/MainMenuBar.h"
 #include "platform/Database.h"
+#include "platform/Folders.h"
 #include "store/EntriesDatabase.h"
 #include "store/PasswordVerifier.h"
+#include "store/StagingFolder.h"
 #include "support/TestCase.h"
 
 #include "BuildSettings.h"
@@ -12,8 +15,41 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Caps this process's address space a little above what it holds now, so that a large allocation
+// (the 64 MiB of an Argon2id verifier) fails for real while the small ones around it still succeed.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t headroom) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_AS, &m_saved) != 0)
+            return;
+        const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit cap = m_saved;
+        cap.rlim_cur = used + headroom;
+        m_active = used > 0 && (m_saved.rlim_max == RLIM_INFINITY || cap.rlim_cur <= m_saved.rlim_max) &&
+                   setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~AddressSpaceCap() {
+        if (m_active)
+            setrlimit(RLIMIT_AS, &m_saved);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    bool m_active = false;
+};
+
+} // namespace
 
 class StartupTest : public testing::TestCase {
     Q_OBJECT
@@ -24,9 +60,27 @@ private slots:
     void secondStartChangesNothing();
     void dataFolderWithoutDatabaseCreatesNothing();
     void uncreatableDatabaseIsReported();
+    void verifierThatCannotBeMadeFailsTheCreation();
+    void unfinishedCreationIsClearedAwayAtStart();
     void menuBarIsInstalledBeforeAnyWindow();
 
 private:
+    // Everything in the application-data folder, hidden names too.
+    static QStringList applicationData() {
+        QStringList names = QDir(platform::ApplicationDataFolder())
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    // The database as a first run leaves it: three tables, and the default master password's verifier.
+    void checkFreshDatabase() {
+        QCOMPARE(h->query(QStringLiteral("SELECT name FROM sqlite_master ORDER BY rowid")),
+                 (QList<QStringList>{{"tessary"}, {"telephone"}, {"pass"}}));
+        const QList<QStringList> pass = h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
+        QCOMPARE(pass.size(), 1);
+        QCOMPARE(pass[0][0], QStringLiteral("1"));
+        QVERIFY(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()));
+    }
     static QByteArray digest(const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
@@ -46,7 +100,11 @@ void StartupTest::firstRunCreatesPreferencesAndDatabase() {
     QCOMPARE(Module1::PrefsListboxSize, QStringLiteral("13"));
 
     QVERIFY(Module1::Db);
-    QVERIFY(Module1::Db->IsConnected());
+    QCOMPARE(Module1::Db->DatabaseFile, h->databaseFile());
+    // Built aside and moved into place: nothing of the building is left beside it.
+    QCOMPARE(applicationData(), (QStringList{"Tessary", "Tessary Prefs"}));
+    QCOMPARE(QDir(h->dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"TSY.qdb"});
 
     QFile db(h->databaseFile());
     QVERIFY(db.open(QIODevice::ReadOnly));
@@ -57,7 +115,6 @@ void StartupTest::firstRunCreatesPreferencesAndDatabase() {
 
 void StartupTest::databaseHoldsExactlyTheThreeTables() {
     App::Instance()->Event_Open();
-    Module1::Db->Close();
 
     QCOMPARE(h->query(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY rowid")),
              (QList<QStringList>{
@@ -86,7 +143,6 @@ void StartupTest::databaseOpensWithTheStandardTool() {
     if (tool.isEmpty())
         QSKIP("the sqlcipher command-line tool is not installed");
     App::Instance()->Event_Open();
-    Module1::Db->Close();
 
     QProcess sqlcipher;
     sqlcipher.start(tool, {h->databaseFile()});
@@ -128,6 +184,71 @@ void StartupTest::uncreatableDatabaseIsReported() {
 
     App::Instance()->Event_Open();
     QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database")});
+
+    // The login window that follows has nothing to add: it ends the program without a word of its own.
+    QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
+    QVERIFY(!login || login->IsClosed());
+    QCOMPARE(h->takeMessages(), QStringList());
+    QCOMPARE(h->quitCodes, QList<int>{0});
+
+    // Once the way is free, the next start is a first run that succeeds.
+    QVERIFY(QFile::remove(share));
+    App::Instance()->Event_Open();
+    QCOMPARE(h->takeMessages(), QStringList());
+    checkFreshDatabase();
+}
+
+void StartupTest::verifierThatCannotBeMadeFailsTheCreation() {
+    App::Instance()->WritePrefs();
+    {
+        // Room for the database, not for the verifier's 64 MiB.
+        AddressSpaceCap cap(24 << 20);
+        if (!cap.active())
+            QSKIP("the address space cannot be capped here");
+        App::Instance()->Event_Open();
+    }
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database")});
+    QCOMPARE(applicationData(), QStringList{"Tessary Prefs"});
+
+    // With the memory back, the next start is a first run again.
+    App::Instance()->Event_Open();
+    QCOMPARE(h->takeMessages(), QStringList());
+    checkFreshDatabase();
+}
+
+void StartupTest::unfinishedCreationIsClearedAwayAtStart() {
+    const QDir share(platform::ApplicationDataFolder());
+    // What a first run killed half-way leaves: a staging folder that no process holds.
+    const QString killed = share.filePath(QStringLiteral(".Tessary.new-k1ll3d"));
+    QVERIFY(share.mkpath(killed));
+    for (const char *name : {"TSY.qdb", "TSY.qdb-journal"}) {
+        QFile part(QDir(killed).filePath(QLatin1String(name)));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(QByteArray(3000, 'x'));
+    }
+    // Left alone: one a running first run holds, a link of that name, and the neighbours.
+    StagingFolder running(h->dataFolder());
+    QVERIFY(!running.Path().isEmpty());
+    const QString elsewhere = h->home() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QFile kept(elsewhere + QStringLiteral("/kept.txt"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QVERIFY(QFile::link(elsewhere, share.filePath(QStringLiteral(".Tessary.new-link"))));
+    QFile lock(share.filePath(QStringLiteral("Tessary.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    App::Instance()->Event_Open();
+    QCOMPARE(h->takeMessages(), QStringList());
+    QVERIFY(!QFileInfo::exists(killed));
+    QVERIFY(QFileInfo(running.Path()).isDir());
+    QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.txt")));
+    QStringList expected{QFileInfo(running.Path()).fileName(), ".Tessary.new-link", "Tessary", "Tessary Prefs",
+                         "Tessary.lock"};
+    expected.sort();
+    QCOMPARE(applicationData(), expected);
+    checkFreshDatabase();
 }
 
 void StartupTest::menuBarIsInstalledBeforeAnyWindow() {

@@ -6,6 +6,7 @@
 //   faults_actor import <csv file>                         replaces "My Passwords" through the toolbar
 //   faults_actor masterpassword <current> <new>            the master-password window's three steps
 //   faults_actor start                                     start-up and the login window
+//   faults_actor addressspace                              the bytes of address space it holds before start-up
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
 #include "app/App.h"
@@ -20,6 +21,7 @@
 #include "platform/Seams.h"
 #include "store/EntriesDatabase.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,13 @@ int run(const QStringList &args, QJsonObject &result) {
         App::Instance()->Event_Open();
         LoginForm *login = platform::ImplicitInstance<LoginForm>();
         result[QStringLiteral("loginOpen")] = !login->IsClosed();
+        return 0;
+    }
+    if (operation == u"addressspace") {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        statm.open(QIODevice::ReadOnly);
+        result[QStringLiteral("bytes")] =
+            statm.readAll().split(' ').value(0).toDouble() * double(sysconf(_SC_PAGESIZE));
         return 0;
     }
 

@@ -18,6 +18,7 @@ namespace {
 
 const QString CannotOpen =
     QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup");
+const QString RestoreNow = QStringLiteral("Restore a backup now?");
 const QString RestoreWarning = QStringLiteral("This will delete the current Tessary database\n\nYou will need to know "
                                               "the password\nfor the restored database...continue?");
 const int PageSize = 1024; // SQLCipher 3's
@@ -133,11 +134,13 @@ void DamagedDatabaseTest::damagedFileIsReportedAtLogin() {
     QFETCH(QString, kind);
     const QByteArray bad = damage(kind);
 
-    // Start-up as the program runs it: the open handler, then the login window.
+    // Start-up as the program runs it: the open handler, then the login window, whose offer of a
+    // restore is declined.
     App::Instance()->Event_Open();
+    h->answer(false);
     QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
 
-    QCOMPARE(h->takeMessages(), QStringList{CannotOpen});
+    QCOMPARE(h->takeMessages(), (QStringList{CannotOpen, RestoreNow}));
     QCOMPARE(h->quitCodes, QList<int>{0});
     QVERIFY(!login || login->IsClosed());
     QVERIFY(!platform::OpenInstance<Orvalis>());
@@ -146,7 +149,8 @@ void DamagedDatabaseTest::damagedFileIsReportedAtLogin() {
     QCOMPARE(QDir(h->dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"TSY.qdb"});
 }
 
-// Once with the real program in an X server: its message box is answered with Return, and it ends.
+// Once with the real program in an X server: its message box is answered with Return, the offer of
+// a restore with Escape (No), and it ends.
 void DamagedDatabaseTest::realProgramReportsAndEnds() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (the test runs under xvfb-run)");
@@ -162,22 +166,29 @@ void DamagedDatabaseTest::realProgramReportsAndEnds() {
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"), QStringList());
     QVERIFY(program.waitForStarted());
 
-    // The message box is the only window with the blank title; Return presses its OK.
-    QString box;
-    QElapsedTimer clock;
-    clock.start();
-    while (box.isEmpty() && clock.elapsed() < 20000 && program.state() == QProcess::Running) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^ $"});
-        search.waitForFinished(5000);
-        box = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section(u'\n', -1);
-        if (box.isEmpty())
-            QThread::msleep(100);
-    }
-    QVERIFY2(!box.isEmpty(), "no message box appeared");
-    QThread::msleep(300);
-    QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
-    QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+    // The message boxes are the only windows with the blank title.
+    const auto answerBox = [&](const QString &previous, const char *key) {
+        QString box;
+        QElapsedTimer clock;
+        clock.start();
+        while ((box.isEmpty() || box == previous) && clock.elapsed() < 20000 && program.state() == QProcess::Running) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^ $"});
+            search.waitForFinished(5000);
+            box = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section(u'\n', -1);
+            if (box.isEmpty() || box == previous)
+                QThread::msleep(100);
+        }
+        if (box.isEmpty() || box == previous)
+            return QString();
+        QThread::msleep(300);
+        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
+        QProcess::execute(QStringLiteral("xdotool"), {"key", QString::fromLatin1(key)});
+        return box;
+    };
+    const QString message = answerBox(QString(), "Return");
+    QVERIFY2(!message.isEmpty(), "no message box appeared");
+    QVERIFY2(!answerBox(message, "Escape").isEmpty(), "no offer of a restore appeared");
 
     const bool ended = program.waitForFinished(15000);
     if (!ended) {

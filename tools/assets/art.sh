@@ -118,7 +118,7 @@ $(hex_pattern hex)
 $(shield_art)
   </g>
   <text x="234" y="314" text-anchor="middle" font-family="$font" font-weight="bold" font-size="52" fill="#ffffff" letter-spacing="1">Tessary</text>
-  <text x="234" y="346" text-anchor="middle" font-family="$font" font-size="17" fill="$mint" letter-spacing="0.5">Your passwords, safely kept</text>
+  <text x="234" y="346" text-anchor="middle" font-family="$font" font-size="17" fill="$mint" letter-spacing="0.5">Your passwords, kept in one place</text>
   <text x="234" y="448" text-anchor="middle" font-family="$font" font-size="11.5" fill="#ffffff" fill-opacity="0.5" letter-spacing="1.5">PASSWORDS  ·  TELEPHONE NUMBERS  ·  ENCRYPTED</text>
 
   <g filter="url(#cardShadow)">
@@ -284,16 +284,16 @@ EOF
 EOF
         ;;
     keypad)
-        local x y d i=0
-        for d in 5 0 7 9; do
+        # Masked keys: digits here would read as the default master password, whatever the build sets.
+        local x y i
+        for i in 0 1 2 3; do
             x=$((4 + (i % 2) * 30))
             y=$((4 + (i / 2) * 30))
             cat <<EOF
 <rect x="$x" y="$((y + 2))" width="26" height="26" rx="5" fill="#9fb3c2"/>
 <rect x="$x" y="$y" width="26" height="25" rx="5" fill="#ffffff" stroke="#9fb3c2" stroke-width="1.5"/>
-<text x="$((x + 13))" y="$((y + 19))" text-anchor="middle" font-family="$font" font-weight="bold" font-size="17" fill="$navy">$d</text>
+<circle cx="$((x + 13))" cy="$((y + 12))" r="5" fill="$navy"/>
 EOF
-            i=$((i + 1))
         done
         ;;
     checkbox)
