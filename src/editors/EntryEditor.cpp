@@ -2,11 +2,13 @@
 
 #include "platform/Label.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -81,6 +83,27 @@ QPushButton *EntryEditor::closeButton(QRect box) {
 
 void EntryEditor::Event_Open() {
     SetDefaultButton(PushButton1);
+    // The design creates Date Entered (or Mobile Phone) after the buttons; Tab must not skip it.
+    QWidget *const stops[] = {TextField1, TextField2, TextField3, TextField4, TextField5, PushButton1, PushButton2};
+    for (std::size_t i = 1; i < std::size(stops); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
+}
+
+void EntryEditor::keyPressEvent(QKeyEvent *event) {
+    // Return on a focused button presses that button, not the default one; a field hands it on.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *push = qobject_cast<QPushButton *>(focusWidget()); push && push->isEnabled() && push->isVisible()) {
+            push->click();
+            return;
+        }
+    }
+    platform::Window::keyPressEvent(event);
+}
+
+void EntryEditor::setFieldTexts(const QStringList &texts) {
+    for (int index = 0; index < 5; ++index)
+        textField(index)->setText(texts.value(index));
 }
 
 void EntryEditor::PushButton2_Action() {

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,7 +56,13 @@ protected:
     QPushButton *saveButton(const QString &caption, QRect box);
     QPushButton *closeButton(QRect box);
 
+    // PushButton1 becomes the default button; Tab goes down the fields, then to PushButton1 and
+    // the other buttons.
     void Event_Open() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    // The five field texts, in field order.
+    void setFieldTexts(const QStringList &texts);
 
     // Inserts the fields as a new entry of the sheet and appends it to the main window's list.
     void saveNewEntry(const Sheet &sheet);
@@ -64,7 +71,9 @@ protected:
 
 private:
     QLineEdit *textField(int index) const;
-    bool writeFields(const QString &sql, std::optional<qint64> key, qint64 *newRowId);
+    // The texts as the sheet's table keeps them: trimmed, except a password, whose blanks may be part of it.
+    QStringList storedTexts(const Sheet &sheet) const;
+    bool writeFields(const QString &sql, const QStringList &values, std::optional<qint64> key, qint64 *newRowId);
 };
 
 // The field labels of each sheet, in field order; the trailing carriage return is part of the text.

@@ -12,7 +12,6 @@
 #include "store/Sheets.h"
 
 #include <QLineEdit>
-#include <QStringList>
 
 namespace {
 
@@ -20,11 +19,24 @@ platform::Listbox *listOf(Orvalis *main, const Sheet &sheet) {
     return sheet.tab == PasswordSheet.tab ? main->Listbox1 : main->Listbox2;
 }
 
+// The Password field of the password sheet.
+constexpr int PasswordField = 3;
+
 } // namespace
 
-// One prepared write of the five trimmed field texts (followed by the key when one is given),
-// committed. When nothing could be saved the user is told why and the window keeps what was typed.
-bool EntryEditor::writeFields(const QString &sql, std::optional<qint64> key, qint64 *newRowId) {
+QStringList EntryEditor::storedTexts(const Sheet &sheet) const {
+    QStringList texts;
+    for (int index = 0; index < 5; ++index) {
+        const QString text = textField(index)->text();
+        texts << (sheet.tab == PasswordSheet.tab && index == PasswordField ? text : text.trimmed());
+    }
+    return texts;
+}
+
+// One prepared write of the values (followed by the key when one is given), committed. When nothing
+// could be saved the user is told why and the window keeps what was typed.
+bool EntryEditor::writeFields(const QString &sql, const QStringList &values, std::optional<qint64> key,
+                              qint64 *newRowId) {
     const std::shared_ptr<platform::SQLiteDatabase> db = Module1::Db;
     if (!db || !db->Connect()) {
         platform::MsgBox(QStringLiteral("The database couldn't be opened - nothing was saved"));
@@ -32,17 +44,26 @@ bool EntryEditor::writeFields(const QString &sql, std::optional<qint64> key, qin
     }
 
     auto statement = db->Prepare(sql);
+    bool entryGone = false;
     if (statement) {
         const int count = key ? 6 : 5;
         for (int index = 0; index < count; ++index)
             statement->BindType(index, platform::PreparedStatement::Type::Text);
         for (int index = 0; index < 5; ++index)
-            statement->Bind(index, textField(index)->text().trimmed());
+            statement->Bind(index, values[index]);
         if (key)
             statement->Bind(5, QString::number(*key));
         statement->SQLExecute();
-        if (!db->Error())
+        // An update that found no entry under its key writes nothing: the entry was deleted meanwhile.
+        entryGone = key && !db->Error() && db->ChangedRows() != 1;
+        if (!db->Error() && !entryGone)
             db->Commit();
+    }
+    if (entryGone) {
+        statement.reset();
+        db->Close();
+        platform::MsgBox(QStringLiteral("This entry no longer exists - nothing was updated"));
+        return false;
     }
     if (!statement || db->Error()) {
         const QString message = db->ErrorMessage();
@@ -59,11 +80,9 @@ bool EntryEditor::writeFields(const QString &sql, std::optional<qint64> key, qin
 }
 
 void EntryEditor::saveNewEntry(const Sheet &sheet) {
-    // The list shows the texts as typed until it is next filled from the table.
-    const QStringList typed = {TextField1->text(), TextField2->text(), TextField3->text(), TextField4->text(),
-                               TextField5->text()};
+    const QStringList stored = storedTexts(sheet);
     qint64 key = 0;
-    if (!writeFields(QString::fromLatin1(sheet.insert), std::nullopt, &key))
+    if (!writeFields(QString::fromLatin1(sheet.insert), stored, std::nullopt, &key))
         return;
 
     // A locked program has no main window; its lists are filled afresh at the next login.
@@ -71,8 +90,9 @@ void EntryEditor::saveNewEntry(const Sheet &sheet) {
         platform::Listbox *list = listOf(main, sheet);
         list->AddRow(QString::number(key));
         const int row = list->LastIndex();
+        // The row shows what the table holds, so an edit or export from it writes the same texts.
         for (int column = 1; column <= 5; ++column)
-            list->SetCell(row, column, typed[column - 1]);
+            list->SetCell(row, column, stored[column - 1]);
         SheetList::ReSort(list);
         main->EntryCount(list);
     }
@@ -82,7 +102,7 @@ void EntryEditor::saveNewEntry(const Sheet &sheet) {
 }
 
 void EntryEditor::updateEntry(const Sheet &sheet, qint64 key) {
-    if (!writeFields(QString::fromLatin1(sheet.updateHead) + u'?', key, nullptr))
+    if (!writeFields(QString::fromLatin1(sheet.updateHead) + u'?', storedTexts(sheet), key, nullptr))
         return;
 
     Orvalis *main = platform::OpenInstance<Orvalis>();

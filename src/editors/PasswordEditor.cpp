@@ -30,6 +30,15 @@ void PasswordEditor::OpenControls() {
     TextField5_Open();
 }
 
+void PasswordEditor::Event_Open() {
+    EntryEditor::Event_Open();
+    setTabOrder(PushButton2, PushButton3);
+}
+
+void PasswordEditor::untick() {
+    ImageWell1->SetImage(Resources::cbunticked());
+}
+
 void PasswordEditor::PushButton3_Action() {
     QString suggestion;
     for (int i = 0; i < SuggestionLength; ++i)

@@ -29,6 +29,9 @@ protected:
 
     QPushButton *generateButton(QRect box);
     platform::ImageWell *clipboardTick(QRect box);
+    // The tick no longer tells what is on the clipboard.
+    void untick();
 
     void OpenControls() override;
+    void Event_Open() override;
 };

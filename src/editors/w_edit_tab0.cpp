@@ -23,3 +23,9 @@ w_edit_tab0::w_edit_tab0() : PasswordEditor(QSize(650, 237)) {
 void w_edit_tab0::PushButton1_Action() {
     updateEntry(PasswordSheet, EntryKey);
 }
+
+void w_edit_tab0::ShowEntry(const QStringList &texts, qint64 key) {
+    setFieldTexts(texts);
+    EntryKey = key;
+    untick(); // what the tick copied belongs to the entry shown before
+}

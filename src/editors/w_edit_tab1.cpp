@@ -8,3 +8,8 @@ w_edit_tab1::w_edit_tab1()
 void w_edit_tab1::PushButton1_Action() {
     updateEntry(TelephoneSheet, EntryKey);
 }
+
+void w_edit_tab1::ShowEntry(const QStringList &texts, qint64 key) {
+    setFieldTexts(texts);
+    EntryKey = key;
+}

@@ -11,6 +11,9 @@ public:
     // "Update Data".
     void PushButton1_Action() override;
 
+    // Shows an entry: its five texts in the fields, and its key, which Update Data writes to.
+    void ShowEntry(const QStringList &texts, qint64 key);
+
     // The key of the entry this window shows, set by its opener together with Module1.vorn.
     qint64 EntryKey = 0;
 };

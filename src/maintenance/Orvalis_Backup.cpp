@@ -79,7 +79,8 @@ void Orvalis::RestoreDatabase() {
         return;
     if (!platform::MsgBoxYesNo(platform::MessageLines({QStringLiteral("This will delete the current Tessary database"),
                                                        QString(), QStringLiteral("You will need to know the password"),
-                                                       QStringLiteral("for the restored database...continue?")})))
+                                                       QStringLiteral("for the restored database...continue?")}),
+                               platform::Answer::No))
         return;
 
     const QString live = EntriesDatabase::DatabaseFile();

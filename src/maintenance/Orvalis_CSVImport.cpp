@@ -2,6 +2,7 @@
 #include "mainwindow/Orvalis.h"
 
 #include "app/Module1.h"
+#include "editors/EditWindows.h"
 #include "maintenance/CsvSheet.h"
 #include "mainwindow/SheetList.h"
 #include "platform/Database.h"
@@ -43,6 +44,8 @@ void replaceSheet(const Sheet &sheet, const platform::Listbox *list) {
         const QString message = db.ErrorMessage();
         db.Rollback();
         platform::MsgBox(message);
+    } else {
+        EditWindows::CloseFor(sheet); // the keys now name the imported entries
     }
 }
 

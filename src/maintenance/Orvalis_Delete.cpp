@@ -2,6 +2,7 @@
 #include "mainwindow/Orvalis.h"
 
 #include "app/Module1.h"
+#include "editors/EditWindows.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Listbox.h"
@@ -55,10 +56,12 @@ void Orvalis::DeleteRecord() {
         }
         if (!db.Error())
             db.Commit();
-        if (db.Error())
+        if (db.Error()) {
             platform::MsgBox(db.ErrorMessage());
-        else
+        } else {
             list->RemoveRow(list->ListIndex());
+            EditWindows::CloseFor(sheet, *key);
+        }
         db.Close();
     }
     EntryCount(list);
@@ -75,7 +78,7 @@ void Orvalis::DeleteWholeSheet() {
         {tab == PasswordSheet.tab ? QStringLiteral("Delete ALL My Passwords?")
                                   : QStringLiteral("Delete ALL Telephone Numbers?"),
          QStringLiteral("This will delete ALL the data!"), QString(), QStringLiteral("Are You Sure?")});
-    if (!platform::MsgBoxYesNo(question))
+    if (!platform::MsgBoxYesNo(question, platform::Answer::No))
         return;
 
     if (!connectDatabase()) {
@@ -85,10 +88,12 @@ void Orvalis::DeleteWholeSheet() {
         db.SQLExecute(QString::fromLatin1(sheet.deleteAll));
         if (!db.Error())
             db.Commit();
-        if (db.Error())
+        if (db.Error()) {
             platform::MsgBox(db.ErrorMessage());
-        else
+        } else {
             list->DeleteAllRows();
+            EditWindows::CloseFor(sheet);
+        }
         db.Close();
     }
     EntryCount(list);

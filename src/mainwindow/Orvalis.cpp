@@ -214,8 +214,11 @@ void Orvalis::Listbox2_DoubleClick() {
 }
 
 void Orvalis::EntryCount(platform::Listbox *list) {
+    // The count beside the lists is the visible sheet's, whichever list has just changed.
+    const int tab = TabPanel1Value();
+    const platform::Listbox *shown = tab == PasswordSheet.tab ? Listbox1 : tab == TelephoneSheet.tab ? Listbox2 : list;
     TNOE->SetText(QString());
-    TNOE->SetText(QString::number(list->ListCount()));
+    TNOE->SetText(QString::number(shown->ListCount()));
 }
 
 void Orvalis::selectionRule(platform::Listbox *list, bool withGo) {

@@ -98,7 +98,7 @@ public:
     void ImportList(const QString &fileName, const QString &nativePath, platform::Listbox *list);
     static void RestoreDatabase(); // needs no main window: the login window offers it too
 
-    // The entry count: TNOE shows the list's row count.
+    // The entry count after the list has changed: TNOE shows the row count of the visible sheet's list.
     void EntryCount(platform::Listbox *list);
 
     // Menu items of the window's menu bar, by name.

@@ -35,13 +35,10 @@ template <class EditWindow> void openSelected(platform::Listbox *list) {
         return; // a double-click below the last row names no entry
     EditWindow *window = platform::ImplicitInstance<EditWindow>();
     window->Show();
-    window->TextField1->setText(list->Cell(row, 1));
-    window->TextField2->setText(list->Cell(row, 2));
-    window->TextField3->setText(list->Cell(row, 3));
-    window->TextField4->setText(list->Cell(row, 4));
-    window->TextField5->setText(list->Cell(row, 5));
     Module1::vorn = platform::LeadingInteger(list->Cell(row, 0).trimmed());
-    window->EntryKey = Module1::vorn;
+    window->ShowEntry(
+        {list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3), list->Cell(row, 4), list->Cell(row, 5)},
+        Module1::vorn);
 }
 
 template <class W> void showWindow() {
@@ -89,7 +86,7 @@ void Orvalis::MainToolbar1_Action(platform::ToolItem *item) {
         const QString question =
             platform::MessageLines({QStringLiteral("Delete this Record"), QString(), list->Cell(list->ListIndex(), 1),
                                     QStringLiteral("Are You Sure?")});
-        if (platform::MsgBoxYesNo(question))
+        if (platform::MsgBoxYesNo(question, platform::Answer::No))
             DeleteRecord();
     } else if (name == u"ExportCSVButton") {
         if (sheetShown && askExport(sheet))
@@ -122,7 +119,8 @@ bool Orvalis::askImport(const Sheet &sheet) {
                                 sheet.tab == PasswordSheet.tab ? QStringLiteral("into 'My Passwords' section")
                                                                : QStringLiteral("into 'My Telephone Numbers' section"),
                                 QStringLiteral("Is that what you want to do?"), QString(),
-                                QStringLiteral("If you are unsure select 'NO' and create a backup first")}));
+                                QStringLiteral("If you are unsure select 'NO' and create a backup first")}),
+        platform::Answer::No);
 }
 
 void Orvalis::quit() {

@@ -75,6 +75,7 @@ void PreparedStatement::Bind(int index, const QString &value) {
 
 void PreparedStatement::SQLExecute() {
     m_db->clearError();
+    m_db->m_changedRows = 0;
     if (!m_db->IsConnected()) {
         m_db->setError(QStringLiteral("The database is not connected"));
         return;
@@ -86,6 +87,8 @@ void PreparedStatement::SQLExecute() {
     }
     if (rc != SQLITE_DONE)
         m_db->setResult(rc);
+    else if (!sqlite3_stmt_readonly(m_stmt)) // a read leaves SQLite's count of the write before it
+        m_db->m_changedRows = sqlite3_changes(m_db->m_db);
     sqlite3_reset(m_stmt);
 }
 
@@ -175,6 +178,7 @@ bool SQLiteDatabase::Connect() {
 
 void SQLiteDatabase::SQLExecute(const QString &sql) {
     clearError();
+    m_changedRows = 0;
     if (!m_db) {
         setError(QStringLiteral("The database is not connected"));
         return;
@@ -197,6 +201,7 @@ void SQLiteDatabase::SQLExecute(const QString &sql) {
         }
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
+        m_changedRows = rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt) ? sqlite3_changes(m_db) : 0;
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) {
             setResult(rc);

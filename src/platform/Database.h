@@ -81,6 +81,8 @@ public:
     void Commit();
     void Rollback();
     qint64 LastRowID() const;
+    // How many rows the last executed statement inserted, updated or deleted.
+    qint64 ChangedRows() const { return m_changedRows; }
     void Close();
 
     bool Error() const { return m_error; }
@@ -101,6 +103,7 @@ private:
     void clearError();
 
     sqlite3 *m_db = nullptr;
+    qint64 m_changedRows = 0;
     bool m_error = false;
     QString m_errorMessage;
 };

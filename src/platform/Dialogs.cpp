@@ -13,8 +13,8 @@ namespace platform {
 
 namespace {
 
-bool ask(MessageKind kind, const QString &text) {
-    MessageRequest request{kind, QString(), text};
+bool ask(MessageKind kind, const QString &text, Answer defaultAnswer = Answer::Yes) {
+    MessageRequest request{kind, QString(), text, defaultAnswer};
     if (seams().messageBox)
         return seams().messageBox(request);
 
@@ -25,7 +25,8 @@ bool ask(MessageKind kind, const QString &text) {
     if (kind == MessageKind::YesNo) {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
     box.setStandardButtons(QMessageBox::Ok);
@@ -61,8 +62,8 @@ void MsgBox(const QString &text) {
     ask(MessageKind::Ok, text);
 }
 
-bool MsgBoxYesNo(const QString &text) {
-    return ask(MessageKind::YesNo, text);
+bool MsgBoxYesNo(const QString &text, Answer defaultAnswer) {
+    return ask(MessageKind::YesNo, text, defaultAnswer);
 }
 
 std::optional<QString> OpenFileDialog(const QString &title, const QString &initialFolder, const QString &filter) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Seams.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -13,8 +15,9 @@ QString MessageLines(std::initializer_list<QString> lines);
 // An OK message box; waits for the user.
 void MsgBox(const QString &text);
 
-// A Yes/No message box with an empty title; true only for Yes.
-bool MsgBoxYesNo(const QString &text);
+// A Yes/No message box with an empty title; true only for Yes. Return chooses the default answer,
+// Escape No: a question whose Yes loses data should default to No.
+bool MsgBoxYesNo(const QString &text, Answer defaultAnswer = Answer::Yes);
 
 // The chosen file's native path, or nothing when cancelled.
 std::optional<QString> OpenFileDialog(const QString &title, const QString &initialFolder, const QString &filter);

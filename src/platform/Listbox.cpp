@@ -127,6 +127,12 @@ int Listbox::ColumnCount() const {
 }
 
 void Listbox::RemoveRow(int row) {
+    // Qt would hand the selection on to a neighbouring row, which the user never chose.
+    const QModelIndex current = currentIndex();
+    const std::vector<int> selected = selectedRows();
+    if ((current.isValid() && current.row() == row) ||
+        std::find(selected.begin(), selected.end(), row) != selected.end())
+        SetListIndex(-1);
     m_model->RemoveRow(row);
 }
 

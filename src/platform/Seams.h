@@ -12,11 +12,13 @@
 namespace platform {
 
 enum class MessageKind { Ok, YesNo };
+enum class Answer { Yes, No };
 
 struct MessageRequest {
     MessageKind kind = MessageKind::Ok;
     QString title;
     QString text;
+    Answer defaultAnswer = Answer::Yes; // what Return gives a Yes/No question; Escape is always No
 };
 
 struct FileRequest {

@@ -101,15 +101,18 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     Key(QStringLiteral("Return"));
     QThread::msleep(500);
 
-    // Delete the password entry, answering Yes.
+    // Delete the password entry: Return answers the question No, Alt+Y answers Yes.
     Click(main, QPoint(TelephoneTab.x() - 135, TelephoneTab.y()));
     Click(main, FirstRow);
-    Click(main, Delete);
-    const QString question = WaitForWindow(QStringLiteral(" "));
-    QVERIFY(!question.isEmpty());
-    Focus(question);
-    Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    for (const char *answer : {"Return", "alt+y"}) {
+        Click(main, Delete);
+        const QString question = WaitForWindow(QStringLiteral(" "));
+        QVERIFY(!question.isEmpty());
+        Focus(question);
+        Key(QString::fromLatin1(answer));
+        QThread::msleep(500);
+        QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), answer[0] == 'R' ? 1 : 0);
+    }
 
     // Lock: the clipboard is emptied and the login window is back.
     Focus(main);

@@ -7,10 +7,14 @@
 #include "platform/System.h"
 #include "support/TestCase.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+
+#include <memory>
+#include <vector>
 
 using namespace fixture;
 
@@ -21,6 +25,10 @@ private slots:
     void design();
     void returnPressesPushButton1_data();
     void returnPressesPushButton1();
+    void keyOnAFocusedButtonPressesThatButton_data();
+    void keyOnAFocusedButtonPressesThatButton();
+    void tabFillsEveryFieldBeforeTheButtons_data();
+    void tabFillsEveryFieldBeforeTheButtons();
     void newAgainKeepsTypedTextAndCloseDiscardsIt_data();
     void newAgainKeepsTypedTextAndCloseDiscardsIt();
     void editWindowShowsTheLastOpenedRow_data();
@@ -31,6 +39,7 @@ private slots:
     void generatePassword();
     void clipboardTick_data();
     void clipboardTick();
+    void anotherEntryUnticksTheClipboardTick();
     void dateEntered();
 
 private:
@@ -50,6 +59,12 @@ private:
         addEntry(*h, PasswordSheet, 5, {"Bank", "bank.example", "me", "pw", "1/2/25 10:00"});
         addEntry(*h, TelephoneSheet, 5, {"Ann", "1 Road", "ann@mail.example", "0123", "0789"});
         return openMainWindow();
+    }
+
+    // The editor as the user has it: in front, taking the keys.
+    static bool activate(EntryEditor *editor) {
+        editor->activateWindow();
+        return QTest::qWaitForWindowActive(editor);
     }
 };
 
@@ -161,13 +176,13 @@ void EditorWindowsTest::design() {
     for (QLineEdit *field : {editor->TextField1, editor->TextField2, editor->TextField3, editor->TextField4})
         QVERIFY(field->isEnabled() && !field->isReadOnly() && field->echoMode() == QLineEdit::Normal);
 
-    // Tab visits the fields, then the buttons, and Date Entered or Mobile Phone last.
-    QList<QWidget *> expected = {editor->TextField1, editor->TextField2,  editor->TextField3,
-                                 editor->TextField4, editor->PushButton1, editor->PushButton2};
-    if (passwordEditor)
-        expected << passwordEditor->PushButton3;
+    // Tab visits the fields top to bottom, then PushButton1 and the other buttons.
+    QList<QWidget *> expected = {editor->TextField1, editor->TextField2, editor->TextField3, editor->TextField4};
     if (editor->TextField5->isEnabled())
         expected << editor->TextField5;
+    expected << editor->PushButton1 << editor->PushButton2;
+    if (passwordEditor)
+        expected << passwordEditor->PushButton3;
     QCOMPARE(tabOrder(editor), expected);
 }
 
@@ -190,6 +205,110 @@ void EditorWindowsTest::returnPressesPushButton1() {
     const QList<QStringList> rows = table(*h, sheetOf(kind));
     QCOMPARE(rows.size(), isEdit(kind) ? 1 : 2);
     QVERIFY(std::any_of(rows.begin(), rows.end(), [](const QStringList &row) { return row[1] == "Typed"; }));
+}
+
+void EditorWindowsTest::keyOnAFocusedButtonPressesThatButton_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("button"); // "save", "close" or "generate"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const char *names[] = {"w_insert_tab0", "w_edit_tab0", "w_insert_tab1", "w_edit_tab1"};
+    const std::pair<const char *, Qt::Key> keys[] = {{"Return", Qt::Key_Return}, {"Space", Qt::Key_Space}};
+    for (int kind : {InsertPasswords, EditPasswords, InsertTelephones, EditTelephones}) {
+        QStringList buttons = {"save", "close"};
+        if (sheetOf(kind).tab == PasswordSheet.tab)
+            buttons << "generate";
+        for (const QString &button : buttons)
+            for (const auto &[keyName, key] : keys)
+                QTest::addRow("%s, %s on %s", names[kind], keyName, qPrintable(button))
+                    << kind << button << int(key) << int(Qt::NoModifier);
+        QTest::addRow("%s, keypad Enter on close", names[kind])
+            << kind << QStringLiteral("close") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+void EditorWindowsTest::keyOnAFocusedButtonPressesThatButton() {
+    QFETCH(int, kind);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Orvalis *main = mainWithOneEntryEach();
+    EntryEditor *editor = openThroughToolbar(main, kind, 0);
+    QVERIFY(activate(editor));
+    editor->TextField1->setText(QStringLiteral("Typed"));
+    const QList<QStringList> before = table(*h, sheetOf(kind));
+    const QString password = editor->TextField4->text();
+
+    auto *passwordEditor = qobject_cast<PasswordEditor *>(editor);
+    QPushButton *focused = button == u"save"    ? editor->PushButton1
+                           : button == u"close" ? editor->PushButton2
+                                                : passwordEditor->PushButton3;
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QList<QPushButton *> buttons = {editor->PushButton1, editor->PushButton2};
+    if (passwordEditor)
+        buttons << passwordEditor->PushButton3;
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (QPushButton *push : buttons)
+        clicks.push_back(std::make_unique<QSignalSpy>(push, &QPushButton::clicked));
+
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    for (int i = 0; i < buttons.size(); ++i)
+        QCOMPARE(clicks[std::size_t(i)]->count(), buttons[i] == focused ? 1 : 0);
+    const QList<QStringList> after = table(*h, sheetOf(kind));
+    if (button == u"save") {
+        QVERIFY(!openInstance(kind));
+        QVERIFY(std::any_of(after.begin(), after.end(), [](const QStringList &row) { return row[1] == "Typed"; }));
+        return;
+    }
+    QCOMPARE(after, before);
+    if (button == u"close") {
+        QVERIFY(!openInstance(kind));
+    } else {
+        QCOMPARE(openInstance(kind), editor);
+        QCOMPARE(editor->TextField1->text(), QStringLiteral("Typed"));
+        QVERIFY(editor->TextField4->text() != password);
+        QCOMPARE(editor->TextField4->text().size(), PasswordEditor::SuggestionLength);
+    }
+}
+
+void EditorWindowsTest::tabFillsEveryFieldBeforeTheButtons_data() {
+    kinds();
+}
+
+void EditorWindowsTest::tabFillsEveryFieldBeforeTheButtons() {
+    QFETCH(int, kind);
+    const Sheet &sheet = sheetOf(kind);
+    Orvalis *main = mainWithOneEntryEach();
+    EntryEditor *editor = openThroughToolbar(main, kind, 0);
+    QVERIFY(activate(editor));
+    const QString date = editor->TextField5->text();
+
+    // Type each field and Tab on, as a user fills the window from the top (Tab selects a field's text).
+    editor->TextField1->setFocus(Qt::TabFocusReason);
+    editor->TextField1->selectAll();
+    QStringList typed;
+    for (QLineEdit *field :
+         {editor->TextField1, editor->TextField2, editor->TextField3, editor->TextField4, editor->TextField5}) {
+        if (!field->isEnabled()) {
+            typed << date;
+            continue;
+        }
+        QCOMPARE(QApplication::focusWidget(), field);
+        typed << QStringLiteral("typed %1").arg(typed.size() + 1);
+        QTest::keyClicks(field, typed.last());
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    QCOMPARE(fieldTexts(editor), typed);
+    QCOMPARE(QApplication::focusWidget(), editor->PushButton1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QVERIFY(!openInstance(kind));
+    const QString key = isEdit(kind) ? QStringLiteral("5") : QStringLiteral("6");
+    QCOMPARE(table(*h, sheet).last(), QStringList{key} + typed);
 }
 
 void EditorWindowsTest::newAgainKeepsTypedTextAndCloseDiscardsIt_data() {
@@ -356,6 +475,24 @@ void EditorWindowsTest::clipboardTick() {
     QCOMPARE(platform::ClipboardText(), second);
     QCOMPARE(editor->ImageWell1->Image(), Resources::cbticked());
     QCOMPARE(editor->ImageWell1_MouseDown(1, 1), false);
+}
+
+void EditorWindowsTest::anotherEntryUnticksTheClipboardTick() {
+    h->createDatabase();
+    addEntry(*h, PasswordSheet, 5, {"Bank", "bank.example", "me", "pw", ""});
+    addEntry(*h, PasswordSheet, 6, {"Mail", "mail.example", "me", "mail secret", ""});
+    Orvalis *main = openMainWindow();
+
+    auto *editor = qobject_cast<PasswordEditor *>(openThroughToolbar(main, EditPasswords, rowOfKey(main->Listbox1, 5)));
+    QTest::mouseClick(editor->ImageWell1, Qt::LeftButton);
+    QCOMPARE(platform::ClipboardText(), QStringLiteral("pw"));
+    QCOMPARE(editor->ImageWell1->Image(), Resources::cbticked());
+
+    // The same window now shows another entry, whose password is not on the clipboard.
+    QCOMPARE(openThroughToolbar(main, EditPasswords, rowOfKey(main->Listbox1, 6)), editor);
+    QCOMPARE(editor->TextField4->text(), QStringLiteral("mail secret"));
+    QCOMPARE(editor->ImageWell1->Image(), Resources::cbunticked());
+    QCOMPARE(platform::ClipboardText(), QStringLiteral("pw"));
 }
 
 void EditorWindowsTest::dateEntered() {

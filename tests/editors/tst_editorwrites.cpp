@@ -18,7 +18,8 @@ private slots:
     void saveNewEntry();
     void keysOneAndTwoInAnEmptySheet_data();
     void keysOneAndTwoInAnEmptySheet();
-    void savePasswordWhileTelephoneTabShows();
+    void saveWhileTheOtherSheetShows_data();
+    void saveWhileTheOtherSheetShows();
     void saveWhileLockedBuildsNoMainWindow();
     void databaseErrorKeepsTheWindow_data();
     void databaseErrorKeepsTheWindow();
@@ -29,8 +30,8 @@ private slots:
     void bothEditWindowsWriteTheirOwnEntry();
     void keyZeroIsAnOrdinaryKey_data();
     void keyZeroIsAnOrdinaryKey();
-    void keyNamingNoEntryChangesNothing_data();
-    void keyNamingNoEntryChangesNothing();
+    void entryGoneMeanwhileKeepsTheWindow_data();
+    void entryGoneMeanwhileKeepsTheWindow();
 
 private:
     static void sheets() {
@@ -56,9 +57,11 @@ void EditorWritesTest::saveNewEntry_data() {
     const QStringList empty = {"", "", "", "", ""};
     const QStringList padded = {" Bank ", "  bank.example", "me\t", " \u00a0pw x ", " Mobile "};
     const QStringList trimmed = {"Bank", "bank.example", "me", "pw x", "Mobile"};
+    // Blanks around a password may be part of it.
+    const QStringList passwordKept = {"Bank", "bank.example", "me", " \u00a0pw x ", "Mobile"};
     QTest::newRow("passwords, all empty") << int(InsertPasswords) << empty << empty;
     QTest::newRow("telephones, all empty") << int(InsertTelephones) << empty << empty;
-    QTest::newRow("passwords, blanks around") << int(InsertPasswords) << padded << trimmed;
+    QTest::newRow("passwords, blanks around") << int(InsertPasswords) << padded << passwordKept;
     QTest::newRow("telephones, blanks around") << int(InsertTelephones) << padded << trimmed;
 }
 
@@ -77,17 +80,16 @@ void EditorWritesTest::saveNewEntry() {
 
     EntryEditor *editor = openThroughToolbar(main, kind);
     setFieldTexts(editor, typed);
-    QStringList shown = fieldTexts(editor);
     QSignalSpy closes(editor, &platform::Window::Closed);
     editor->PushButton1->click();
 
     // The password sheet's entry carries the date its window was created with.
     if (sheet.tab == PasswordSheet.tab)
-        stored[4] = shown[4] = QLocale::system().toString(now, QLocale::ShortFormat);
+        stored[4] = QLocale::system().toString(now, QLocale::ShortFormat);
     QCOMPARE(table(*h, sheet).last(), QStringList{"9"} + stored);
-    // The new row shows the texts as typed, sorted in among the others by column 1.
+    // The new row shows what was stored, sorted in among the others by column 1.
     QCOMPARE(list->ListCount(), 3);
-    QCOMPARE(rowTexts(list, rowOfKey(list, 9)), QStringList{"9"} + shown);
+    QCOMPARE(rowTexts(list, rowOfKey(list, 9)), QStringList{"9"} + stored);
     QStringList order;
     for (int row = 0; row < list->ListCount(); ++row)
         order << list->Cell(row, 1);
@@ -125,22 +127,34 @@ void EditorWritesTest::keysOneAndTwoInAnEmptySheet() {
     QCOMPARE((QStringList{rows[0][0], rows[0][1], rows[1][0], rows[1][1]}), (QStringList{"1", "First", "2", "Second"}));
 }
 
-void EditorWritesTest::savePasswordWhileTelephoneTabShows() {
+void EditorWritesTest::saveWhileTheOtherSheetShows_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("w_insert_tab0 over My Telephone Numbers") << int(InsertPasswords);
+    QTest::newRow("w_insert_tab1 over My Passwords") << int(InsertTelephones);
+}
+
+void EditorWritesTest::saveWhileTheOtherSheetShows() {
+    QFETCH(int, kind);
+    const Sheet &sheet = sheetOf(kind);
+    const Sheet &shown = sheet.tab == PasswordSheet.tab ? TelephoneSheet : PasswordSheet;
     h->createDatabase();
     for (int key = 1; key <= 3; ++key)
-        addEntry(*h, TelephoneSheet, key, {QStringLiteral("Person %1").arg(key), "", "", "", ""});
+        addEntry(*h, shown, key, {QStringLiteral("Entry %1").arg(key), "", "", "", ""});
     Orvalis *main = openMainWindow();
-    EntryEditor *editor = openThroughToolbar(main, InsertPasswords);
-    main->TabPanel1->setCurrentIndex(TelephoneSheet.tab);
+    EntryEditor *editor = openThroughToolbar(main, kind);
+    main->TabPanel1->setCurrentIndex(shown.tab);
     QCOMPARE(main->TNOE->Text(), QStringLiteral("3"));
 
-    editor->TextField1->setText(QStringLiteral("Mail"));
+    editor->TextField1->setText(QStringLiteral("Saved behind"));
     editor->PushButton1->click();
 
-    QCOMPARE(main->Listbox1->ListCount(), 1);
-    QCOMPARE(main->Listbox2->ListCount(), 3);
+    // The row goes to its own list; the count goes on telling the visible sheet's.
+    QCOMPARE(listOf(main, sheet)->ListCount(), 1);
+    QCOMPARE(listOf(main, shown)->ListCount(), 3);
+    QCOMPARE(main->TabPanel1Value(), shown.tab);
+    QCOMPARE(main->TNOE->Text(), QStringLiteral("3"));
+    main->TabPanel1->setCurrentIndex(sheet.tab);
     QCOMPARE(main->TNOE->Text(), QStringLiteral("1"));
-    QCOMPARE(main->TabPanel1Value(), TelephoneSheet.tab);
 }
 
 void EditorWritesTest::saveWhileLockedBuildsNoMainWindow() {
@@ -280,17 +294,18 @@ void EditorWritesTest::updateEntry() {
     QVERIFY(main->MainToolbar1->EditButton->Enabled());
     QCOMPARE(editor->TextField1->text(), QStringLiteral(" Kilo "));
     editor->TextField2->setText(QStringLiteral("  new address\t"));
+    editor->TextField4->setText(QStringLiteral(" k 4 "));
     editor->TextField5->setText(QStringLiteral(" changed "));
     QSignalSpy closes(editor, &platform::Window::Closed);
     editor->PushButton1->click();
 
-    // Every field is rewritten trimmed, the stored blanks included.
-    QCOMPARE(table(*h, sheet), (QList<QStringList>{{"1", "Mike", "m2", "m3", "m4", "m5"},
-                                                   {"2", "Kilo", "new address", "k3", "k4", "changed"}}));
+    // Every field is rewritten trimmed, the stored blanks included; a password keeps its blanks.
+    const QString field4 = sheet.tab == PasswordSheet.tab ? QStringLiteral(" k 4 ") : QStringLiteral("k 4");
+    const QStringList updated = {"2", "Kilo", "new address", "k3", field4, "changed"};
+    QCOMPARE(table(*h, sheet), (QList<QStringList>{{"1", "Mike", "m2", "m3", "m4", "m5"}, updated}));
     QCOMPARE(table(*h, other), (QList<QStringList>{{"2", "Other sheet", "o2", "o3", "o4", "o5"}}));
     // The list is reloaded from the table and sorted by column 1.
-    QCOMPARE(listRows(list), (QList<QStringList>{{"2", "Kilo", "new address", "k3", "k4", "changed"},
-                                                 {"1", "Mike", "m2", "m3", "m4", "m5"}}));
+    QCOMPARE(listRows(list), (QList<QStringList>{updated, {"1", "Mike", "m2", "m3", "m4", "m5"}}));
     QCOMPARE(listRows(otherList), otherBefore);
     QCOMPARE(closes.count(), 1);
     QVERIFY(!main->MainToolbar1->DeleteButton->Enabled());
@@ -344,11 +359,11 @@ void EditorWritesTest::keyZeroIsAnOrdinaryKey() {
              (QList<QStringList>{{"0", "Edited", "", "", "", ""}, {"1", "Imported second", "", "", "", ""}}));
 }
 
-void EditorWritesTest::keyNamingNoEntryChangesNothing_data() {
+void EditorWritesTest::entryGoneMeanwhileKeepsTheWindow_data() {
     sheets();
 }
 
-void EditorWritesTest::keyNamingNoEntryChangesNothing() {
+void EditorWritesTest::entryGoneMeanwhileKeepsTheWindow() {
     QFETCH(int, editKind);
     const Sheet &sheet = sheetOf(editKind);
     h->createDatabase();
@@ -360,12 +375,17 @@ void EditorWritesTest::keyNamingNoEntryChangesNothing() {
     EntryEditor *editor = openThroughToolbar(main, editKind, rowOfKey(list, 5));
     h->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 5").arg(QString::fromLatin1(sheet.table), sheet.key));
     editor->TextField1->setText(QStringLiteral("Written nowhere"));
+    const QStringList typed = fieldTexts(editor);
+    const QList<QStringList> listBefore = listRows(list);
     editor->PushButton1->click();
 
-    QCOMPARE(h->takeMessages(), QStringList());
+    // Nothing is written and the typing is kept, so the user can copy it into a new entry.
+    QCOMPARE(h->takeMessages(), QStringList{"This entry no longer exists - nothing was updated"});
     QCOMPARE(table(*h, sheet), (QList<QStringList>{{"6", "Stays", "", "", "", ""}}));
-    QCOMPARE(listRows(list), (QList<QStringList>{{"6", "Stays", "", "", "", ""}}));
-    QVERIFY(!openInstance(editKind));
+    QCOMPARE(openInstance(editKind), editor);
+    QCOMPARE(fieldTexts(editor), typed);
+    QCOMPARE(listRows(list), listBefore);
+    QVERIFY(!Module1::Db->IsConnected());
 }
 
 TESSARY_TEST_MAIN(EditorWritesTest)

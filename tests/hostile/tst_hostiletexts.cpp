@@ -38,11 +38,11 @@ void sheetsAndTexts() {
             QTest::addRow("%s, %s", tab == PasswordSheet.tab ? "passwords" : "telephones", name) << tab << text;
 }
 
-// The editors store their fields trimmed.
-QStringList trimmed(const QStringList &texts) {
+// The editors store their fields trimmed, except the password sheet's Password field.
+QStringList trimmed(int tab, const QStringList &texts) {
     QStringList out;
     for (const QString &text : texts)
-        out << text.trimmed();
+        out << (tab == PasswordSheet.tab && out.size() == 3 ? text : text.trimmed());
     return out;
 }
 
@@ -93,13 +93,13 @@ void HostileTextsTest::throughEveryEditorTheListAndACsvFile() {
     QCOMPARE(afterSave.size(), 2);
     QCOMPARE(afterSave[0], before[0]);
     const QString key = afterSave[1][0];
-    QCOMPARE(afterSave[1].mid(1), trimmed(saved));
-    QCOMPARE(listed(list, 0)[rowOfKey(list, key)].mid(1), saved);
+    QCOMPARE(afterSave[1].mid(1), trimmed(tab, saved));
+    QCOMPARE(listed(list, 0)[rowOfKey(list, key)], afterSave[1]);
 
     // Update Data without a change: the window shows the stored texts and writes them back unchanged.
     EntryEditor *edit = openEditWindow(main, tab, key);
     QVERIFY(edit);
-    QCOMPARE(fieldTexts(edit), saved);
+    QCOMPARE(fieldTexts(edit), afterSave[1].mid(1));
     edit->PushButton1->click();
     QCOMPARE(h->takeMessages(), QStringList());
     QCOMPARE(stored(*h, tab), afterSave);
@@ -113,7 +113,7 @@ void HostileTextsTest::throughEveryEditorTheListAndACsvFile() {
     edit->PushButton1->click();
     QCOMPARE(h->takeMessages(), QStringList());
     const Rows afterUpdate = stored(*h, tab);
-    QCOMPARE(afterUpdate, (Rows{before[0], QStringList{key} + trimmed(retyped)}));
+    QCOMPARE(afterUpdate, (Rows{before[0], QStringList{key} + trimmed(tab, retyped)}));
     QCOMPARE(listed(list, 0)[rowOfKey(list, key)], afterUpdate[1]);
     QCOMPARE(bystanders(*h, tab), untouched);
 

@@ -13,6 +13,8 @@ class DeleteTest : public testing::TestCase {
 private slots:
     void deletesTheSelectedEntryOnly_data();
     void deletesTheSelectedEntryOnly();
+    void nothingIsSelectedAfterADelete_data();
+    void nothingIsSelectedAfterADelete();
     void deletingTheOnlyEntryLeavesAnEmptySheet();
     void keyWithBlanksIsTrimmed();
     void keyThatIsNotANumberDeletesNothing_data();
@@ -72,6 +74,38 @@ void DeleteTest::deletesTheSelectedEntryOnly() {
     QCOMPARE(list->Cell(1, 1), QStringLiteral("Charlie"));
     QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
     QCOMPARE(fixture::sheetList(w, 1 - tab)->ListCount(), 3);
+}
+
+void DeleteTest::nothingIsSelectedAfterADelete_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("row");
+    for (int tab : {0, 1})
+        for (int row : {0, 1, 2})
+            QTest::addRow("%s, row %d", tab == 0 ? "My Passwords" : "My Telephone Numbers", row) << tab << row;
+}
+
+void DeleteTest::nothingIsSelectedAfterADelete() {
+    QFETCH(int, tab);
+    QFETCH(int, row);
+    Orvalis *w = fill(tab);
+    platform::Listbox *list = fixture::sheetList(w, tab);
+    MainToolbar *toolbar = w->MainToolbar1;
+    const QString name = list->Cell(row, 1);
+
+    clickDelete(w, row, true);
+
+    QCOMPARE(h->takeMessages(), QStringList{"Delete this Record\n\n" + name + "\nAre You Sure?"});
+    QCOMPARE(list->ListCount(), 2);
+    QCOMPARE(list->ListIndex(), -1);
+    QCOMPARE(list->SelCount(), 0);
+    QVERIFY(!toolbar->DeleteButton->Enabled());
+    QVERIFY(!toolbar->EditButton->Enabled());
+    QVERIFY(!toolbar->GoButton->Enabled());
+
+    // A second Delete straight after has no entry to remove and asks nothing.
+    toolbar->Click(toolbar->DeleteButton);
+    QCOMPARE(h->takeMessages(), QStringList());
+    QCOMPARE(entries(*h, tab).size(), 2);
 }
 
 void DeleteTest::deletingTheOnlyEntryLeavesAnEmptySheet() {

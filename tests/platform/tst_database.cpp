@@ -16,6 +16,8 @@ private slots:
     void boundTextsRoundTripExactly();
     void twoConnectionsAtOnce();
     void errorsOnAClosedDatabase();
+    void changedRowsCountsTheLastStatement_data();
+    void changedRowsCountsTheLastStatement();
 
 private:
     QString path() const { return h->home() + QStringLiteral("/test.qdb"); }
@@ -171,6 +173,49 @@ void DatabaseTest::twoConnectionsAtOnce() {
     rs.reset();
     second->Close();
     first->Close();
+}
+
+void DatabaseTest::changedRowsCountsTheLastStatement_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("boundKey"); // empty: the statement runs as text
+    QTest::addColumn<qint64>("changed");
+
+    QTest::newRow("prepared update of one row") << "UPDATE t SET v = 'x' WHERE k = ?"
+                                                << "2" << qint64(1);
+    QTest::newRow("prepared update of no row") << "UPDATE t SET v = 'x' WHERE k = ?"
+                                               << "9" << qint64(0);
+    QTest::newRow("update of every row") << "UPDATE t SET v = 'x'"
+                                         << "" << qint64(3);
+    QTest::newRow("delete of two rows") << "DELETE FROM t WHERE k > 1"
+                                        << "" << qint64(2);
+    QTest::newRow("a read after a write") << "DELETE FROM t; SELECT count(*) FROM t"
+                                          << "" << qint64(0);
+    QTest::newRow("a write that fails") << "INSERT INTO t (k, v) VALUES (1, 'taken')"
+                                        << "" << qint64(0);
+}
+
+void DatabaseTest::changedRowsCountsTheLastStatement() {
+    QFETCH(QString, sql);
+    QFETCH(QString, boundKey);
+    QFETCH(qint64, changed);
+    createTable();
+    auto db = make();
+    QVERIFY(db->Connect());
+    // The write before leaves a count of its own that must not show through.
+    db->SQLExecute(QStringLiteral("INSERT INTO t (k, v) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    QCOMPARE(db->ChangedRows(), qint64(3));
+
+    if (boundKey.isEmpty()) {
+        db->SQLExecute(sql);
+    } else {
+        auto statement = db->Prepare(sql);
+        QVERIFY(statement);
+        statement->BindType(0, platform::PreparedStatement::Type::Text);
+        statement->Bind(0, boundKey);
+        statement->SQLExecute();
+    }
+    QCOMPARE(db->ChangedRows(), changed);
+    db->Close();
 }
 
 void DatabaseTest::errorsOnAClosedDatabase() {

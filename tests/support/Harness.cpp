@@ -46,7 +46,7 @@ Harness::Harness() {
             QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + request.text), __FILE__, __LINE__);
             return false;
         }
-        const bool yes = m_answers.front();
+        const bool yes = m_answers.front().value_or(request.defaultAnswer == platform::Answer::Yes);
         m_answers.pop_front();
         return yes;
     };

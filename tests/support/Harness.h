@@ -36,6 +36,8 @@ public:
 
     // Message boxes: every text shown, in order; Yes/No questions take queued answers.
     void answer(bool yes) { m_answers.push_back(yes); }
+    // The next question is answered with Return: its default answer.
+    void pressReturn() { m_answers.push_back(std::nullopt); }
     QStringList takeMessages();
     QList<platform::MessageRequest> requests;
 
@@ -70,7 +72,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    std::deque<bool> m_answers;
+    std::deque<std::optional<bool>> m_answers; // nullopt: the default answer
     std::deque<std::optional<QString>> m_files;
     QStringList m_messages;
     QDateTime m_now;
