@@ -102,8 +102,9 @@ void RestoreAtLoginTest::movedDatabaseIsRestoredFromTheLoginWindow() {
     Type(backup);
     Key(QStringLiteral("Return"));
 
-    // Its warning (Yes), then its closing message (OK), and the program ends.
-    const QString warning = answerBox(offer, QStringLiteral("Return"));
+    // Its warning (No is its default, so Alt+Y answers Yes), then its closing message (OK), and
+    // the program ends.
+    const QString warning = answerBox(offer, QStringLiteral("alt+y"));
     QVERIFY2(!warning.isEmpty(), "no warning appeared");
     QVERIFY2(!answerBox(warning, QStringLiteral("Return")).isEmpty(), "no closing message appeared");
     QVERIFY(m_program.waitForFinished(15000));
