@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/Preferences.h"
+#include "maintenance/OwnFiles.h"
 #include "store/EntriesDatabase.h"
 
 App::App(int &argc, char **argv) : platform::Application(argc, argv) {}
@@ -14,6 +15,7 @@ void App::Event_Open() {
     WritePrefs();
     if (EntriesDatabase::IsFirstRun())
         EntriesDatabase::FirstRunCreation();
+    OwnFiles::RemoveLeftovers();
 }
 
 void App::WritePrefs() {
