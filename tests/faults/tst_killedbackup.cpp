@@ -9,13 +9,6 @@
 
 namespace {
 
-// Enough pages that a copy of the file takes a while.
-void padDatabase(const testing::Harness &h) {
-    h.exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
-    h.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48000) "
-                          "INSERT INTO filler SELECT randomblob(1000) FROM n"));
-}
-
 // Every file of the folder, hidden ones and links included.
 QStringList everything(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -86,12 +79,39 @@ private slots:
     void killedBackupLeavesNoPartialBackup();
     void killedRestoreLeavesOneWholeDatabase_data();
     void killedRestoreLeavesOneWholeDatabase();
+    void killedRestoreKeepsALinkedDatabaseALink_data();
+    void killedRestoreKeepsALinkedDatabaseALink();
     void startRemovesOnlyWhatWasLeftBehind();
 
 private:
-    QTemporaryDir m_runtime;
+    void restoreKilledAt(Moment moment, bool linked);
+    void useLargeDatabase(const QString &backup = QString());
     QString actor() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/backup_actor"); }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_made;
 };
+
+// A database large enough that copying it takes a while, made once: the current one and, when asked
+// for, a backup of it with one entry more.
+void KilledBackupTest::useLargeDatabase(const QString &backup) {
+    h->createDatabase();
+    const QString current = m_made.filePath(QStringLiteral("current.qdb"));
+    const QString withMore = m_made.filePath(QStringLiteral("backup.qdb"));
+    if (!QFile::exists(current)) {
+        faults::addSampleEntries(*h);
+        h->exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+        h->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48000) "
+                               "INSERT INTO filler SELECT randomblob(1000) FROM n"));
+        QVERIFY(QFile::copy(h->databaseFile(), current));
+        h->exec(QStringLiteral("INSERT INTO tessary (info1) VALUES ('In the backup')"));
+        QVERIFY(QFile::copy(h->databaseFile(), withMore));
+    }
+    QVERIFY(QFile::remove(h->databaseFile()));
+    QVERIFY(QFile::copy(current, h->databaseFile()));
+    if (!backup.isEmpty())
+        QVERIFY(QFile::copy(withMore, backup));
+}
 
 void KilledBackupTest::killedBackupLeavesNoPartialBackup_data() {
     moments();
@@ -99,9 +119,7 @@ void KilledBackupTest::killedBackupLeavesNoPartialBackup_data() {
 
 void KilledBackupTest::killedBackupLeavesNoPartialBackup() {
     QFETCH(int, moment);
-    h->createDatabase();
-    faults::addSampleEntries(*h);
-    padDatabase(*h);
+    useLargeDatabase();
     const QByteArray database = faults::readFile(h->databaseFile());
     const QProcessEnvironment env = faults::programEnvironment(*h, m_runtime.path());
 
@@ -129,29 +147,28 @@ void KilledBackupTest::killedBackupLeavesNoPartialBackup() {
 }
 
 void KilledBackupTest::killedRestoreLeavesOneWholeDatabase_data() {
-    QTest::addColumn<int>("moment");
-    QTest::addColumn<bool>("linked");
-    for (const bool linked : {false, true}) {
-        const char *how = linked ? "TSY.qdb a link" : "TSY.qdb a file";
-        QTest::addRow("%s, as the copy appears", how) << int(Appears) << linked;
-        QTest::addRow("%s, half-way through the copy", how) << int(HalfWritten) << linked;
-        QTest::addRow("%s, while the copy is checked", how) << int(Complete) << linked;
-        QTest::addRow("%s, after it ended", how) << int(Ended) << linked;
-    }
+    moments();
 }
 
 void KilledBackupTest::killedRestoreLeavesOneWholeDatabase() {
     QFETCH(int, moment);
-    QFETCH(bool, linked);
-    h->createDatabase();
-    faults::addSampleEntries(*h);
-    padDatabase(*h);
-    h->exec(QStringLiteral("INSERT INTO tessary (info1) VALUES ('In the backup')"));
+    restoreKilledAt(Moment(moment), false);
+}
+
+void KilledBackupTest::killedRestoreKeepsALinkedDatabaseALink_data() {
+    moments();
+}
+
+void KilledBackupTest::killedRestoreKeepsALinkedDatabaseALink() {
+    QFETCH(int, moment);
+    restoreKilledAt(Moment(moment), true);
+}
+
+void KilledBackupTest::restoreKilledAt(Moment moment, bool linked) {
     const QString backup = QDir(h->desktop()).filePath(QStringLiteral("backup.qdb"));
-    QVERIFY(QFile::copy(h->databaseFile(), backup));
-    const QByteArray restored = faults::readFile(backup);
-    h->exec(QStringLiteral("DELETE FROM tessary WHERE info1 = 'In the backup'"));
+    useLargeDatabase(backup);
     const QByteArray former = faults::readFile(h->databaseFile());
+    const QByteArray restored = faults::readFile(backup);
     QVERIFY(former != restored);
 
     // The file itself is kept elsewhere when TSY.qdb is a link.
@@ -170,7 +187,7 @@ void KilledBackupTest::killedRestoreLeavesOneWholeDatabase() {
     program.start(actor(), {QStringLiteral("restore"), backup});
     QVERIFY(program.waitForStarted());
     const bool halfway =
-        killAt(program, Moment(moment), {h->dataFolder(), vault}, QStringLiteral(".restore-"), restored.size());
+        killAt(program, moment, {h->dataFolder(), vault}, QStringLiteral(".restore-"), restored.size());
     if (moment == Appears || moment == HalfWritten)
         QVERIFY2(halfway, "the restore had ended before it was killed");
 
