@@ -17,16 +17,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider input(data, size);
 
-    // An empty file reads as one empty entry, so a written sheet has at least one row.
+    // No input, no rows: an empty sheet is written as an empty file, which holds no entries.
     QList<QStringList> rows;
-    do {
+    while (input.remaining_bytes() > 0 && rows.size() < 64) {
         QStringList row;
         for (int field = 0; field < 5; ++field) {
             const std::string text = input.ConsumeRandomLengthString(256);
             row << QString::fromUtf8(text.data(), qsizetype(text.size()));
         }
         rows << row;
-    } while (input.remaining_bytes() > 0 && rows.size() < 64);
+    }
 
     QString sheet;
     for (const QStringList &row : rows)

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "app/Preferences.h"
+#include "maintenance/OwnFiles.h"
 #include "platform/PrivateModes.h"
 #include "store/EntriesDatabase.h"
 
@@ -29,6 +30,7 @@ void App::Event_Open() {
     if (EntriesDatabase::IsFirstRun())
         EntriesDatabase::FirstRunCreation();
     restrictToOwner();
+    OwnFiles::RemoveLeftovers();
 }
 
 void App::WritePrefs() {

@@ -1,5 +1,7 @@
 #include "CsvSheet.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 #ifdef __SSE2__
@@ -124,95 +126,148 @@ char *FieldWriter::Write(char *to, QStringView text) {
     return to + bytes.size();
 }
 
+namespace {
+
+bool isBlank(QStringView text) {
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString Line(const QStringList &fields) {
     QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += u',';
-        AppendField(line, fields[i]);
+    if (fields.size() == 1 && isBlank(fields[0])) {
+        line += u'"' + fields[0] + u'"';
+    } else {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                line += u',';
+            AppendField(line, fields[i]);
+        }
     }
     line += u'\n';
     return line;
 }
 
+QString FromWindows1252(QByteArrayView bytes) {
+    static constexpr char16_t High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes) {
+        const quint8 b = quint8(byte);
+        *to++ = b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
 Reader::Reader(const QByteArray &bytes) {
-    static const QByteArray bom("\xEF\xBB\xBF");
-    m_text = bytes.startsWith(bom) ? QString::fromUtf8(bytes.mid(bom.size())) : QString::fromUtf8(bytes);
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    // Strict: a sequence cut off at the end is an error too. A second mark is text, not a mark.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    m_text = utf8(text);
+    // Spreadsheets on Windows save in their code page unless told otherwise.
+    if (utf8.hasError())
+        m_text = FromWindows1252(text);
 }
 
-bool Reader::atLineEnd(qsizetype at, qsizetype *length) const {
-    if (at < m_text.size() && m_text[at] == u'\n') {
-        *length = 1;
-        return true;
-    }
-    if (at + 1 < m_text.size() && m_text[at] == u'\r' && m_text[at + 1] == u'\n') {
-        *length = 2;
-        return true;
-    }
-    return false;
+qsizetype Reader::lineEndLength(qsizetype at) const {
+    if (at >= m_text.size())
+        return 0;
+    if (m_text[at] == u'\n')
+        return 1;
+    if (m_text[at] == u'\r')
+        return at + 1 < m_text.size() && m_text[at + 1] == u'\n' ? 2 : 1;
+    return 0;
 }
 
-QString Reader::readField(bool &endOfRecord) {
-    const qsizetype start = m_at;
-    QString field;
+// Steps over a line of nothing but blanks, its end included.
+bool Reader::blankLine() {
     qsizetype at = m_at;
-    qsizetype lineEnd = 0;
+    while (at < m_text.size() && (m_text[at] == u' ' || m_text[at] == u'\t'))
+        ++at;
+    if (at < m_text.size() && lineEndLength(at) == 0)
+        return false;
+    m_at = at + lineEndLength(at);
+    return true;
+}
 
-    if (at < m_text.size() && m_text[at] == u'"') {
-        // Quoted: runs to the quote that is not doubled.
-        qsizetype scan = at + 1;
-        bool closed = false;
-        while (scan < m_text.size()) {
-            const qsizetype quote = m_text.indexOf(u'"', scan);
-            if (quote < 0)
-                break;
-            field += QStringView(m_text).mid(scan, quote - scan);
-            if (quote + 1 < m_text.size() && m_text[quote + 1] == u'"') {
-                field += u'"';
-                scan = quote + 2;
-            } else {
-                scan = quote + 1;
-                closed = true;
+// One record that may have quoted fields; false, with nothing consumed, when a quote breaks the rules.
+bool Reader::readQuoted(QStringList &fields) {
+    const QChar *const text = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype at = m_at;
+    for (;;) {
+        if (at < size && text[at] == u'"') {
+            QString field;
+            qsizetype from = at + 1;
+            for (;;) {
+                const qsizetype quote = m_text.indexOf(u'"', from);
+                if (quote < 0)
+                    return false;
+                field += QStringView(m_text).sliced(from, quote - from);
+                if (quote + 1 < size && text[quote + 1] == u'"') {
+                    field += u'"';
+                    from = quote + 2;
+                    continue;
+                }
+                at = quote + 1;
                 break;
             }
-        }
-        if (closed) {
-            at = scan;
+            if (at < size && text[at] != u',' && lineEndLength(at) == 0)
+                return false;
+            fields << field;
         } else {
-            // Never closed: an unquoted text that happens to start with a quote.
-            field.clear();
-            at = start;
+            const qsizetype from = at;
+            while (at < size && text[at] != u',' && text[at] != u'\n' && text[at] != u'\r')
+                ++at;
+            fields << QStringView(m_text).sliced(from, at - from).toString();
+        }
+        if (at < size && text[at] == u',') {
+            ++at;
+            continue;
+        }
+        m_at = at + lineEndLength(at);
+        return true;
+    }
+}
+
+void Reader::readPlain(QStringList &fields) {
+    const QChar *const text = m_text.constData();
+    qsizetype from = m_at;
+    for (qsizetype at = m_at;; ++at) {
+        if (at == m_text.size() || text[at] == u'\n' || text[at] == u'\r') {
+            fields << QStringView(m_text).sliced(from, at - from).toString();
+            m_at = at + lineEndLength(at);
+            return;
+        }
+        if (text[at] == u',') {
+            fields << QStringView(m_text).sliced(from, at - from).toString();
+            from = at + 1;
         }
     }
-
-    // Up to the next comma or line end; after a closing quote, whatever stands there is kept too.
-    const qsizetype rest = at;
-    while (at < m_text.size() && m_text[at] != u',' && !atLineEnd(at, &lineEnd))
-        ++at;
-    field += QStringView(m_text).mid(rest, at - rest);
-
-    if (at >= m_text.size()) {
-        endOfRecord = true;
-        m_done = true;
-        m_at = at;
-    } else if (m_text[at] == u',') {
-        endOfRecord = false;
-        m_at = at + 1;
-    } else {
-        endOfRecord = true;
-        m_at = at + lineEnd;
-        m_done = m_at >= m_text.size(); // a line end after the last line starts no record
-    }
-    return field;
 }
 
 bool Reader::Next(QStringList &fields) {
     fields.clear();
-    if (m_done)
+    while (m_at < m_text.size() && blankLine()) {
+    }
+    if (m_at >= m_text.size())
         return false;
-    bool endOfRecord = false;
-    while (!endOfRecord)
-        fields << readField(endOfRecord);
+    if (!readQuoted(fields)) {
+        fields.clear();
+        readPlain(fields);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Backing the database file up to the Desktop and putting a backup in its place.
 #include "mainwindow/Orvalis.h"
 
+#include "maintenance/OwnFiles.h"
 #include "maintenance/PrivateFile.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -56,16 +58,32 @@ void notRestored(const QString &why) {
 
 void Orvalis::BackupDatabase() {
     const QString name = backupName(platform::Now());
-    const QString target = QDir(platform::DesktopFolder()).filePath(name);
+    const QString folder = platform::DesktopOrHomeFolder();
+    const QString where =
+        folder == platform::DesktopFolder() ? QStringLiteral("on your Desktop") : QStringLiteral("in your home folder");
+    const QString target = QDir(folder).filePath(name);
+    const QString nameTaken = QStringLiteral("A file of that name is already ") + where;
 
+    // Written under a temporary name and named only when complete: the name never shows half a copy.
     QString error;
-    if (QFile::exists(target)) {
-        error = QStringLiteral("A file of that name is already on your Desktop");
-    } else if (PrivateFile::CopyToNew(EntriesDatabase::DatabaseFile(), target, &error)) {
-        platform::MsgBox(platform::MessageLines({QStringLiteral("OK Backup created on your Desktop"), QString(),
-                                                 QStringLiteral("Filename: ") + name, QString(),
-                                                 QStringLiteral("THIS FILE IS ENCRYPTED")}));
-        return;
+    QString copy;
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        error = nameTaken;
+    } else if (PrivateFile::CopyToUnique(EntriesDatabase::DatabaseFile(), OwnFiles::BackupTemporaryPrefix(target),
+                                         &copy, &error)) {
+        switch (PrivateFile::MoveToNew(copy, target, &error)) {
+        case PrivateFile::MoveResult::Moved:
+            platform::MsgBox(platform::MessageLines({QStringLiteral("OK Backup created ") + where, QString(),
+                                                     QStringLiteral("Filename: ") + name, QString(),
+                                                     QStringLiteral("THIS FILE IS ENCRYPTED")}));
+            return;
+        case PrivateFile::MoveResult::NameTaken:
+            error = nameTaken;
+            break;
+        case PrivateFile::MoveResult::Failed:
+            break;
+        }
+        QFile::remove(copy);
     }
     platform::MsgBox(platform::MessageLines({QStringLiteral("The backup was NOT created"), QString(),
                                              QStringLiteral("Filename: ") + name, QString(), error}));
@@ -73,8 +91,8 @@ void Orvalis::BackupDatabase() {
 
 void Orvalis::RestoreDatabase() {
     const std::optional<QString> chosen =
-        platform::OpenFileDialog(QStringLiteral("Select BACKUP .qdb text file to restore"), platform::DesktopFolder(),
-                                 QStringLiteral("sql database/qdb (*.qdb *.QDB)"));
+        platform::OpenFileDialog(QStringLiteral("Select BACKUP .qdb text file to restore"),
+                                 platform::DesktopOrHomeFolder(), QStringLiteral("sql database/qdb (*.qdb *.QDB)"));
     if (!chosen)
         return;
     if (!platform::MsgBoxYesNo(platform::MessageLines({QStringLiteral("This will delete the current Tessary database"),
@@ -90,10 +108,12 @@ void Orvalis::RestoreDatabase() {
     }
 
     // The current file is replaced only by a checked copy, in one rename, so that no failure
-    // can leave the user without a database.
+    // can leave the user without a database. When the database file is a link, the file it leads
+    // to is replaced and the link kept.
+    const QString target = OwnFiles::Resolved(live);
     QString copy;
     QString error;
-    if (!PrivateFile::CopyToUnique(*chosen, live + QStringLiteral(".restore-"), &copy, &error)) {
+    if (!PrivateFile::CopyToUnique(*chosen, OwnFiles::RestoreTemporaryPrefix(target), &copy, &error)) {
         notRestored(QStringLiteral("The backup could not be copied: ") + error);
         return;
     }
@@ -102,13 +122,14 @@ void Orvalis::RestoreDatabase() {
         notRestored(QStringLiteral("That file is not a Tessary backup"));
         return;
     }
-    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(live).constData()) != 0) {
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(copy);
         notRestored(QStringLiteral("The backup could not be put in place: ") + error);
         return;
     }
     // A journal left behind by the replaced file would be played into the restored one.
+    QFile::remove(target + QStringLiteral("-journal"));
     QFile::remove(live + QStringLiteral("-journal"));
 
     platform::MsgBox(platform::MessageLines(

@@ -2,11 +2,14 @@
 #include "mainwindow/Orvalis.h"
 
 #include "maintenance/CsvSheet.h"
+#include "maintenance/OwnFiles.h"
 #include "maintenance/PrivateFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ListModel.h"
 #include "platform/Listbox.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -42,9 +45,23 @@ QByteArray sheetText(const platform::Listbox *list) {
 }
 
 void exportList(const platform::Listbox *list, const QString &proposedName) {
-    const std::optional<QString> path = platform::SaveFileDialog(QString(), platform::DesktopFolder(), proposedName,
-                                                                 QStringLiteral("Text Documents (*.csv)"));
+    std::optional<QString> path = platform::SaveFileDialog(QString(), platform::DesktopOrHomeFolder(), proposedName,
+                                                           QStringLiteral("Text Documents (*.csv)"));
     if (!path)
+        return;
+    // The import shows only .csv files: a name typed bare would be lost to it.
+    const QString typed = QFileInfo(*path).fileName();
+    const bool suffixAdded = !typed.contains(u'.');
+    if (suffixAdded)
+        *path += QStringLiteral(".csv");
+    if (OwnFiles::BelongsToOwnData(*path)) {
+        platform::MsgBox(QStringLiteral("Choose another file - this one belongs to Tessary's own data"));
+        return;
+    }
+    // The dialog asked before replacing the name typed, not the one it became.
+    if (suffixAdded && QFileInfo::exists(*path) &&
+        !platform::MsgBoxYesNo(platform::MessageLines({QFileInfo(*path).fileName() + QStringLiteral(" already exists."),
+                                                       QStringLiteral("Do you want to replace it?")})))
         return;
     QString error;
     const QByteArray bytes = sheetText(list);

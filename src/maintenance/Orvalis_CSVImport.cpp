@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "editors/EditWindows.h"
 #include "maintenance/CsvSheet.h"
+#include "maintenance/PrivateFile.h"
 #include "mainwindow/SheetList.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -12,10 +13,12 @@
 #include "platform/System.h"
 #include "store/Sheets.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+// Far beyond any sheet a person keeps; a larger file would only exhaust the memory.
+constexpr qint64 LargestImport = qint64(256) << 20;
 
 // Writes the list's rows in place of the sheet's entries, keys 0, 1, 2 … in list order, all in one
 // transaction: on any failure the sheet keeps every entry it had.
@@ -50,13 +53,14 @@ void replaceSheet(const Sheet &sheet, const platform::Listbox *list) {
 }
 
 void importSheet(Orvalis *window, const Sheet &sheet, platform::Listbox *list) {
-    const std::optional<QString> path = platform::OpenFileDialog(
-        QStringLiteral("Select a CSV text file"), platform::DesktopFolder(), QStringLiteral("Text Documents (*.csv)"));
+    const std::optional<QString> path =
+        platform::OpenFileDialog(QStringLiteral("Select a CSV text file"), platform::DesktopOrHomeFolder(),
+                                 QStringLiteral("Text Documents (*.csv)"));
     if (!path)
         return;
 
     window->ImportList(QFileInfo(*path).fileName(), *path, list);
-    // An empty list means the file was not read: the sheet stays as it is.
+    // An empty list means nothing was read: the sheet stays as it is.
     if (list->ListCount() > 0)
         replaceSheet(sheet, list);
     if (Module1::Db)
@@ -77,15 +81,24 @@ void Orvalis::ImportList(const QString &fileName, const QString &nativePath, pla
         platform::MsgBox(QStringLiteral("Error Reading input file: ") + fileName);
         return;
     }
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString error;
+    switch (PrivateFile::ReadRegular(nativePath, LargestImport, &bytes, &error)) {
+    case PrivateFile::ReadResult::Read:
+        break;
+    case PrivateFile::ReadResult::TooLarge:
+        platform::MsgBox(
+            platform::MessageLines({QStringLiteral("The file is too large to import - nothing was imported"), QString(),
+                                    QStringLiteral("Tessary imports files of up to 256 MB")}));
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    case PrivateFile::ReadResult::NotRegular:
+    case PrivateFile::ReadResult::Failed:
+        platform::MsgBox(QStringLiteral("The file could not be read - nothing was imported"));
         return;
-    file.close();
+    }
 
     CsvSheet::Reader reader(bytes);
+    bytes = QByteArray();
     QStringList fields;
     while (reader.Next(fields)) {
         list->AddRow(QString());
@@ -96,6 +109,8 @@ void Orvalis::ImportList(const QString &fileName, const QString &nativePath, pla
         }
         platform::Yield();
     }
+    if (list->ListCount() == 0)
+        platform::MsgBox(QStringLiteral("The file holds no entries - nothing was imported"));
 }
 
 void Orvalis::CSVImport_Tab1() {

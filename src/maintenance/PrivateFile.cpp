@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,6 +131,70 @@ WriteResult Write(const QString &path, const QByteArray &bytes, QString *error) 
         return WriteResult::NotWritten;
     }
     return WriteResult::Written;
+}
+
+MoveResult MoveToNew(const QString &from, const QString &to, QString *error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return MoveResult::Moved;
+    int failure = errno;
+    // Some file systems cannot rename without replacing; a second name, then dropping the first, can.
+    if (failure == EINVAL || failure == ENOSYS || failure == ENOTSUP) {
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return MoveResult::Moved;
+        }
+        failure = errno;
+    }
+    *error = reason(failure);
+    return failure == EEXIST ? MoveResult::NameTaken : MoveResult::Failed;
+}
+
+ReadResult ReadRegular(const QString &path, qint64 limit, QByteArray *bytes, QString *error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *error = reason(errno);
+        return ReadResult::Failed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        *error = reason(errno);
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
+    if (info.st_size > limit) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
+    // The size is only a first guess: the file may grow while it is read, or report none at all.
+    QByteArray data;
+    data.reserve(qsizetype(info.st_size) + 1);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = reason(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (data.size() + n > limit) {
+            ::close(fd);
+            return ReadResult::TooLarge;
+        }
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    *bytes = std::move(data);
+    return ReadResult::Read;
 }
 
 bool SameFile(const QString &a, const QString &b) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -12,6 +13,15 @@ QString ApplicationDataFolder() {
 
 QString DesktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString HomeFolder() {
+    return QDir::homePath();
+}
+
+QString DesktopOrHomeFolder() {
+    const QString desktop = DesktopFolder();
+    return QFileInfo(desktop).isDir() ? desktop : HomeFolder();
 }
 
 bool CreatePrivateFolder(const QString &path) {

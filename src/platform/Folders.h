@@ -10,6 +10,13 @@ QString ApplicationDataFolder();
 // The user's Desktop folder.
 QString DesktopFolder();
 
+// The user's home folder.
+QString HomeFolder();
+
+// Where files for the user go and file dialogs start: the Desktop folder, or the home folder when
+// there is no Desktop folder.
+QString DesktopOrHomeFolder();
+
 // Creates a folder (and its parents) that only the owner may enter; true when it exists afterwards.
 bool CreatePrivateFolder(const QString &path);
 

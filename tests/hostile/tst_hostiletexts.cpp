@@ -163,7 +163,8 @@ void HostileTextsTest::csvBytesThatAreNotUtf8_data() {
     sheets();
 }
 
-// Bytes that are not UTF-8 are read as U+FFFD; from then on the entry keeps exactly that text.
+// A file that is not UTF-8 is read as Windows-1252, every byte a character; from then on the entry
+// keeps exactly that text.
 void HostileTextsTest::csvBytesThatAreNotUtf8() {
     QFETCH(int, tab);
     h->createDatabase();
@@ -177,13 +178,17 @@ void HostileTextsTest::csvBytesThatAreNotUtf8() {
 
     importSheet(*h, main, tab, path);
 
+    const auto windows1252 = [](const QByteArray &bytes) {
+        QStringDecoder decoder("windows-1252");
+        return QString(decoder(bytes));
+    };
     QStringList first;
     for (const QByteArray &bytes : fields)
-        first << QString::fromUtf8(bytes);
-    QVERIFY(first[0].contains(QChar::ReplacementCharacter));
+        first << windows1252(bytes);
+    QCOMPARE(first[0], QStringLiteral("lone ÿ byte"));
     QCOMPARE(first[3].count(QChar(0)), 1);
-    const QStringList second = {"next", QString::fromUtf8("\xfe"), QString::fromUtf8("\xf8\x88\x80\x80\x80"), "ok",
-                                QString::fromUtf8("\xe2\x82")};
+    const QStringList second = {"next", windows1252("\xfe"), windows1252("\xf8\x88\x80\x80\x80"), "ok",
+                                windows1252("\xe2\x82")};
     QCOMPARE(stored(*h, tab), (Rows{QStringList{"0"} + first, QStringList{"1"} + second}));
     QCOMPARE(bystanders(*h, tab), untouched);
 

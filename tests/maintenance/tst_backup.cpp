@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -34,6 +35,8 @@ private slots:
     void restoreRefusesWhatIsNoBackup();
     void restoreRefusesTheLiveFile();
     void restoreOfABackupUnderAnotherMasterPassword();
+    void restoreThroughALinkReplacesTheFileItLeadsTo();
+    void withoutADesktopTheHomeFolderIsUsed();
 
 private:
     QString backupAt(const QDateTime &when);
@@ -99,6 +102,7 @@ void BackupTest::backupIsNamedByTheClock() {
     QCOMPARE(fixture::readFile(backup), fixture::readFile(h->databaseFile()));
     QCOMPARE(testing::Harness::mode(backup), 0600);
     QCOMPARE(h->fileRequests.size(), 0);
+    QCOMPARE(QDir(h->desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
 }
 
 void BackupTest::backupNeverReplacesAFile() {
@@ -259,6 +263,65 @@ void BackupTest::restoreOfABackupUnderAnotherMasterPassword() {
     QCOMPARE(pass.size(), 1);
     QVERIFY(PasswordVerifier::Matches(pass[0][0], QStringLiteral("then")));
     QVERIFY(QFile::exists(backup));
+}
+
+void BackupTest::restoreThroughALinkReplacesTheFileItLeadsTo() {
+    h->createDatabase();
+    fixture::addPassword(*h, {"In the backup", "", "", "", ""});
+    const QString backup = backupAt(QDateTime(QDate(2020, 3, 7), QTime(9, 5, 7)));
+    h->exec(QStringLiteral("DELETE FROM tessary"));
+    // The database kept elsewhere, reached through a relative link.
+    const QString vault = h->home() + QStringLiteral("/vault");
+    QVERIFY(QDir().mkpath(vault));
+    const QString real = vault + QStringLiteral("/real.qdb");
+    QVERIFY(QFile::rename(h->databaseFile(), real));
+    QVERIFY(QFile::link(QStringLiteral("../../../vault/real.qdb"), h->databaseFile()));
+    QCOMPARE(h->query(QStringLiteral("SELECT count(*) FROM tessary")), QList<QStringList>{{"0"}});
+
+    h->choose(backup);
+    h->answer(true);
+    fixture::mainWindow()->RestoreDatabase();
+
+    QCOMPARE(h->takeMessages(),
+             (QStringList{RestoreWarning, "Tessary will now exit\nRestart with restored databases password"}));
+    QCOMPARE(QFileInfo(h->databaseFile()).symLinkTarget(), real);
+    QCOMPARE(fixture::readFile(real), fixture::readFile(backup));
+    QCOMPARE(testing::Harness::mode(real), 0600);
+    QCOMPARE(QDir(vault).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"real.qdb"});
+    QCOMPARE(QDir(h->dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"TSY.qdb"});
+    QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"In the backup"}});
+}
+
+// The backup goes to the home folder and says so; every file dialog starts there.
+void BackupTest::withoutADesktopTheHomeFolderIsUsed() {
+    h->createDatabase();
+    QVERIFY(QDir(h->desktop()).removeRecursively());
+    const QString name = QStringLiteral("TSYBackup-2020-3-7-905-07.qdb");
+    const QString backup = QDir(h->home()).filePath(name);
+    h->setNow(QDateTime(QDate(2020, 3, 7), QTime(9, 5, 7)));
+    Orvalis *w = fixture::mainWindow();
+
+    w->BackupDatabase();
+    w->BackupDatabase();
+
+    QCOMPARE(h->takeMessages(),
+             (QStringList{"OK Backup created in your home folder\n\nFilename: " + name + "\n\nTHIS FILE IS ENCRYPTED",
+                          "The backup was NOT created\n\nFilename: " + name +
+                              "\n\nA file of that name is already in your home folder"}));
+    QCOMPARE(fixture::readFile(backup), fixture::readFile(h->databaseFile()));
+    QCOMPARE(testing::Harness::mode(backup), 0600);
+
+    for (int i = 0; i < 4; ++i)
+        h->choose(std::nullopt);
+    w->RestoreDatabase();
+    w->CSVExport_Tab1();
+    w->CSVImport_Tab1();
+    w->CSVExport_Tab2();
+    QCOMPARE(h->fileRequests.size(), 4);
+    for (const platform::FileRequest &request : h->fileRequests)
+        QCOMPARE(request.initialFolder, h->home());
+    QVERIFY(!QFileInfo::exists(h->desktop()));
 }
 
 TESSARY_TEST_MAIN(BackupTest)

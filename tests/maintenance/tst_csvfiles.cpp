@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using fixture::entries;
@@ -48,12 +49,20 @@ private slots:
     void importOnTheTelephoneSheetTouchesNothingElse();
     void importCancelled();
     void importOfAFileThatCannotBeFound();
+    void importOfAFileWithoutEntries_data();
+    void importOfAFileWithoutEntries();
+    void importOfAFileThatCannotBeRead();
+    void exportRefusesTheProgramsOwnData_data();
+    void exportRefusesTheProgramsOwnData();
+    void exportGivesABareNameTheCsvSuffix_data();
+    void exportGivesABareNameTheCsvSuffix();
     void importWithADatabaseThatCannotConnect();
     void importWithARejectedRowKeepsTheSheet();
     void importOfTenThousandLines();
 
 private:
     Orvalis *fill();
+    void checkSheetUnchanged(Orvalis *w, const Rows &before);
     QString csv(const QString &name, const QByteArray &bytes) {
         const QString path = QDir(h->desktop()).filePath(name);
         fixture::writeFile(path, bytes);
@@ -198,11 +207,9 @@ void CsvFilesTest::importReplacesTheSheet_data() {
                                          {"2", "y", "9", "10", "11", "12"}};
     QTest::newRow("fewer than five fields") << QByteArray("a,b\n") << Rows{{"0", "a", "b", "", "", ""}};
     QTest::newRow("more than five fields") << QByteArray("1,2,3,4,5,6,7\n") << Rows{{"0", "1", "2", "3", "4", "5"}};
-    QTest::newRow("blank line") << QByteArray("a,b,c,d,e\n\nf,g,h,i,j\n")
-                                << Rows{{"0", "a", "b", "c", "d", "e"},
-                                        {"1", "", "", "", "", ""},
-                                        {"2", "f", "g", "h", "i", "j"}};
-    QTest::newRow("empty file") << QByteArray() << Rows{{"0", "", "", "", "", ""}};
+    QTest::newRow("blank lines skipped") << QByteArray("a,b,c,d,e\n\n  \nf,g,h,i,j\n\n")
+                                         << Rows{{"0", "a", "b", "c", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
+    QTest::newRow("an entry of empty fields kept") << QByteArray(",,,,\n") << Rows{{"0", "", "", "", "", ""}};
     QTest::newRow("single quotes") << QByteArray("it's,'a',b,c,d\n") << Rows{{"0", "it's", "'a'", "b", "c", "d"}};
     QTest::newRow("blanks kept") << QByteArray(" a , b ,c,d, e \n") << Rows{{"0", " a ", " b ", "c", "d", " e "}};
     QTest::newRow("CRLF with a byte-order mark")
@@ -211,6 +218,18 @@ void CsvFilesTest::importReplacesTheSheet_data() {
         << Rows{{"0", "a", "b", "c", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
     QTest::newRow("quoted fields") << QByteArray("\"a,1\",\"b\nc\",\"say \"\"hi\"\"\",d,e\n")
                                    << Rows{{"0", "a,1", "b\nc", "say \"hi\"", "d", "e"}};
+    QTest::newRow("CR line ends of an old Mac file")
+        << QByteArray("a,b,c,d,e\rf,g,h,i,j\r") << Rows{{"0", "a", "b", "c", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
+    QTest::newRow("Windows-1252 from a spreadsheet")
+        << QByteArray("Caf\xE9,www.caf\xE9.example,Ren\xE9"
+                      "e,p\xE4ss\x80\xA7,1/1/20\n")
+        << Rows{{"0", "Café", "www.café.example", "Renée", "päss€§", "1/1/20"}};
+    QTest::newRow("a stray quote in an old unquoted file")
+        << QByteArray("Mail,mail.example,bob,\"x7!k,1/1/20\nBank,bank.example,al,pa\"ss,2/1/20\n"
+                      "Shop,shop.example,cy,pw,3/1/20\n")
+        << Rows{{"0", "Mail", "mail.example", "bob", "\"x7!k", "1/1/20"},
+                {"1", "Bank", "bank.example", "al", "pa\"ss", "2/1/20"},
+                {"2", "Shop", "shop.example", "cy", "pw", "3/1/20"}};
     QTest::newRow("text that looks like SQL") << QByteArray("x'); DELETE FROM pass; --,b,c,d,e\n")
                                               << Rows{{"0", "x'); DELETE FROM pass; --", "b", "c", "d", "e"}};
 }
@@ -292,6 +311,141 @@ void CsvFilesTest::importOfAFileThatCannotBeFound() {
     QCOMPARE(fixture::rows(w->Listbox1), (Rows{{"old a", "5", "6", "7", "8"}, {"old b", "1", "2", "3", "4"}}));
     QCOMPARE(w->Listbox1->Cell(0, 0), before[1][0]);
     QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
+}
+
+void CsvFilesTest::checkSheetUnchanged(Orvalis *w, const Rows &before) {
+    QCOMPARE(entries(*h, 0), before);
+    QCOMPARE(fixture::rows(w->Listbox1), (Rows{{"old a", "5", "6", "7", "8"}, {"old b", "1", "2", "3", "4"}}));
+    QCOMPARE(w->Listbox1->Cell(0, 0), before[1][0]);
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("2"));
+}
+
+void CsvFilesTest::importOfAFileWithoutEntries_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("blank lines") << QByteArray("\n\r\n\r\n");
+    QTest::newRow("spaces and tabs") << QByteArray("   \n\t\n \t ");
+}
+
+void CsvFilesTest::importOfAFileWithoutEntries() {
+    QFETCH(QByteArray, file);
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+
+    h->choose(csv(QStringLiteral("nothing.csv"), file));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"The file holds no entries - nothing was imported"});
+    checkSheetUnchanged(w, before);
+}
+
+void CsvFilesTest::importOfAFileThatCannotBeRead() {
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+    const QString folder = QDir(h->desktop()).filePath(QStringLiteral("folder.csv"));
+    QVERIFY(QDir().mkpath(folder));
+
+    h->choose(folder);
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"The file could not be read - nothing was imported"});
+    checkSheetUnchanged(w, before);
+}
+
+void CsvFilesTest::exportRefusesTheProgramsOwnData_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the database file") << "database";
+    QTest::newRow("a new file in the data folder") << "new";
+    QTest::newRow("a bare name in the data folder") << "bare";
+    QTest::newRow("a link to the database") << "link";
+    QTest::newRow("a link that leads nowhere yet, into the data folder") << "dangling";
+    QTest::newRow("a new file behind a link to the data folder") << "folderLink";
+    QTest::newRow("'..' after a link to the data folder") << "dotdot";
+    QTest::newRow("a second name of the database") << "hardLink";
+}
+
+// Nothing is written, whichever name leads into the data folder.
+void CsvFilesTest::exportRefusesTheProgramsOwnData() {
+    QFETCH(QString, kind);
+    Orvalis *w = fill();
+    const QDir data(h->dataFolder());
+    const QDir desktop(h->desktop());
+    QString target;
+    if (kind == u"database") {
+        target = h->databaseFile();
+    } else if (kind == u"new") {
+        target = data.filePath(QStringLiteral("Tessary.csv"));
+    } else if (kind == u"bare") {
+        target = data.filePath(QStringLiteral("TSY"));
+    } else if (kind == u"link") {
+        target = desktop.filePath(QStringLiteral("Tessary.csv"));
+        QVERIFY(QFile::link(h->databaseFile(), target));
+    } else if (kind == u"dangling") {
+        target = desktop.filePath(QStringLiteral("Tessary.csv"));
+        QVERIFY(QFile::link(data.filePath(QStringLiteral("new.csv")), target));
+    } else if (kind == u"folderLink") {
+        QVERIFY(QFile::link(h->dataFolder(), desktop.filePath(QStringLiteral("data"))));
+        target = desktop.filePath(QStringLiteral("data/Tessary.csv"));
+    } else if (kind == u"dotdot") {
+        // Read as text, "data/.." is the Desktop; the system goes up from the data folder.
+        QVERIFY(QFile::link(h->dataFolder(), desktop.filePath(QStringLiteral("data"))));
+        target = desktop.filePath(QStringLiteral("data/../Tessary/TSY.qdb"));
+    } else {
+        target = desktop.filePath(QStringLiteral("Tessary.csv"));
+        QCOMPARE(::link(QFile::encodeName(h->databaseFile()).constData(), QFile::encodeName(target).constData()), 0);
+    }
+    const QByteArray database = fixture::readFile(h->databaseFile());
+    const QStringList dataFiles = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList desktopFiles = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    h->answer(true);
+    h->choose(target);
+    w->MainToolbar1->Click(w->MainToolbar1->ExportCSVButton);
+
+    QCOMPARE(h->takeMessages(),
+             (QStringList{ExportQuestion, "Choose another file - this one belongs to Tessary's own data"}));
+    QCOMPARE(fixture::readFile(h->databaseFile()), database);
+    QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dataFiles);
+    QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), desktopFiles);
+    QCOMPARE(entries(*h, 0).size(), 2);
+}
+
+void CsvFilesTest::exportGivesABareNameTheCsvSuffix_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer"); // to the question about the file already there; -1: none asked
+    QTest::newRow("bare name") << "passwords"
+                               << "passwords.csv" << false << -1;
+    QTest::newRow("name with another extension") << "passwords.txt"
+                                                 << "passwords.txt" << false << -1;
+    QTest::newRow("bare name, .csv there, kept") << "passwords"
+                                                 << "passwords.csv" << true << 0;
+    QTest::newRow("bare name, .csv there, replaced") << "passwords"
+                                                     << "passwords.csv" << true << 1;
+}
+
+void CsvFilesTest::exportGivesABareNameTheCsvSuffix() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    Orvalis *w = fill();
+    const QDir desktop(h->desktop());
+    if (existing)
+        fixture::writeFile(desktop.filePath(written), "there before");
+
+    h->choose(desktop.filePath(typed));
+    if (answer >= 0)
+        h->answer(answer == 1);
+    w->CSVExport_Tab1();
+
+    QCOMPARE(h->takeMessages(),
+             answer >= 0 ? QStringList{written + " already exists.\nDo you want to replace it?"} : QStringList());
+    QCOMPARE(fixture::readFile(desktop.filePath(written)),
+             answer == 0 ? QByteArray("there before") : QByteArray("old a,5,6,7,8\nold b,1,2,3,4\n"));
+    QCOMPARE(desktop.entryList(QDir::Files), QStringList{written});
 }
 
 void CsvFilesTest::importWithADatabaseThatCannotConnect() {

@@ -75,30 +75,65 @@ void CsvSheetTest::writesFieldsInUtf8() {
 void CsvSheetTest::readsRecords_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Records>("records");
-    QTest::newRow("empty file: one empty record") << QByteArray() << Records{{""}};
     QTest::newRow("five fields") << QByteArray("a,b,c,d,e\n") << Records{{"a", "b", "c", "d", "e"}};
     QTest::newRow("no line end after the last line") << QByteArray("a,b\nc,d") << Records{{"a", "b"}, {"c", "d"}};
-    QTest::newRow("blank line") << QByteArray("a\n\nb\n") << Records{{"a"}, {""}, {"b"}};
-    QTest::newRow("only a line end") << QByteArray("\n") << Records{{""}};
-    QTest::newRow("two blank lines") << QByteArray("\n\n") << Records{{""}, {""}};
     QTest::newRow("CRLF") << QByteArray("a,b\r\nc,d\r\n") << Records{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR alone ends a line") << QByteArray("a,b\rc,d\r") << Records{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR, CRLF and LF mixed") << QByteArray("a\r\r\nb\n\rc") << Records{{"a"}, {"b"}, {"c"}};
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
                                                    "a,b\n")
                                      << Records{{"a", "b"}};
-    QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xC3\x98rsted\n") << Records{{"Zoë", "Ørsted"}};
+    QTest::newRow("a second byte-order mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                    "a\n")
+                                                      << Records{{QString(QChar(0xFEFF)) + u'a'}};
     QTest::newRow("blanks kept") << QByteArray(" a , b \n") << Records{{" a ", " b "}};
     QTest::newRow("trailing comma") << QByteArray("a,\n") << Records{{"a", ""}};
+    QTest::newRow("only commas: an entry of empty fields") << QByteArray(",,,,\n") << Records{{"", "", "", "", ""}};
+
+    // Blank lines hold no entry.
+    QTest::newRow("empty file") << QByteArray() << Records{};
+    QTest::newRow("only a line end") << QByteArray("\n") << Records{};
+    QTest::newRow("blank lines between and around") << QByteArray("\n\na\n\r\n\rb\n\n") << Records{{"a"}, {"b"}};
+    QTest::newRow("lines of spaces and tabs") << QByteArray("  \n\t\na\n \t ") << Records{{"a"}};
+    QTest::newRow("blank lines inside a quoted field stay")
+        << QByteArray("\"a\n\n \n\",b\n") << Records{{"a\n\n \n", "b"}};
+    QTest::newRow("a quoted blank is an entry") << QByteArray("\" \"\n\"\"\n") << Records{{" "}, {""}};
+
+    // Quoted fields.
     QTest::newRow("quoted comma") << QByteArray("\"a,b\",c\n") << Records{{"a,b", "c"}};
-    QTest::newRow("quoted line breaks") << QByteArray("\"x\ny\",\"p\r\nq\"\nnext\n")
-                                        << Records{{"x\ny", "p\r\nq"}, {"next"}};
+    QTest::newRow("quoted line breaks") << QByteArray("\"x\ny\",\"p\r\nq\",\"r\rs\"\nnext\n")
+                                        << Records{{"x\ny", "p\r\nq", "r\rs"}, {"next"}};
     QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\"\n") << Records{{"say \"hi\""}};
     QTest::newRow("empty quoted field") << QByteArray("\"\",x\n") << Records{{"", "x"}};
+    QTest::newRow("quoted at the very end") << QByteArray("a,\"b,c\"") << Records{{"a", "b,c"}};
     QTest::newRow("quotes inside an unquoted field")
         << QByteArray("it\"s,5\" disk\n") << Records{{"it\"s", "5\" disk"}};
     QTest::newRow("quote after blanks is text") << QByteArray(" \"a\",b\n") << Records{{" \"a\"", "b"}};
+
+    // A quote that breaks the rules: the whole line is plain text, the next line a record of its own.
     QTest::newRow("quote never closed") << QByteArray("\"abc,def\nghi\n") << Records{{"\"abc", "def"}, {"ghi"}};
-    QTest::newRow("text after the closing quote") << QByteArray("\"ab\"cd,e\n") << Records{{"abcd", "e"}};
-    QTest::newRow("lone CR is text") << QByteArray("a\rb\n") << Records{{"a\rb"}};
+    QTest::newRow("text after the closing quote") << QByteArray("\"ab\"cd,e\n") << Records{{"\"ab\"cd", "e"}};
+    QTest::newRow("blank after the closing quote") << QByteArray("\"a\" ,b\n") << Records{{"\"a\" ", "b"}};
+    QTest::newRow("good quotes before a bad one on the line")
+        << QByteArray("\"a,b\",\"c\"d,e\n") << Records{{"\"a", "b\"", "\"c\"d", "e"}};
+    QTest::newRow("stray quote of an old unquoted file")
+        << QByteArray("Mail,mail.example,bob,\"x7!k,1/1/20\nBank,bank.example,al,pa\"ss,2/1/20\nShop,s,c,d,3/1/20\n")
+        << Records{{"Mail", "mail.example", "bob", "\"x7!k", "1/1/20"},
+                   {"Bank", "bank.example", "al", "pa\"ss", "2/1/20"},
+                   {"Shop", "s", "c", "d", "3/1/20"}};
+
+    // Encodings: a file that is not UTF-8 throughout is Windows-1252 throughout.
+    QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xC3\x98rsted,\xE2\x82\xAC\n") << Records{{"Zoë", "Ørsted", "€"}};
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9,Ma\xF1"
+                                                "ana,\x80uro,\x93q\x94,\xDF\n")
+                                  << Records{{"Café", "Mañana", "€uro", "“q”", "ß"}};
+    QTest::newRow("UTF-8 spoilt by one byte")
+        << QByteArray("Zo\xC3\xAB,x\n\xE9t\xE9\n") << Records{{"ZoÃ«", "x"}, {"été"}};
+    QTest::newRow("UTF-8 cut off at the end") << QByteArray("a\xE2\x82") << Records{{"aâ‚"}};
+    QTest::newRow("bytes Windows-1252 leaves undefined")
+        << QByteArray("\x81\x8D\x8F\x90\x9D\n") << Records{{"\u0081\u008D\u008F\u0090\u009D"}};
+    QTest::newRow("overlong and surrogate forms are not UTF-8")
+        << QByteArray("\xC0\xAF,\xED\xA0\x80\n") << Records{{"À¯", "í\u00A0€"}};
 }
 
 void CsvSheetTest::readsRecords() {
@@ -107,9 +142,9 @@ void CsvSheetTest::readsRecords() {
     QCOMPARE(CsvSheet::Parse(bytes), records);
 }
 
-// Whatever the texts hold, a written sheet reads back as the same records.
+// Whatever the texts hold, a written sheet reads back as the same records, a lone blank field too.
 void CsvSheetTest::everyWrittenSheetReadsBack() {
-    const QList<QString> pieces = {"a", "Zé", " ", ",", "\"", "\r", "\n", "\r\n", "'", ""};
+    const QList<QString> pieces = {"a", "Zé", " ", "\t", ",", "\"", "\r", "\n", "\r\n", "'", ""};
     QRandomGenerator random(20240611);
     for (int round = 0; round < 3000; ++round) {
         Records records;

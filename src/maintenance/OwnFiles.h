@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The files the maintenance operations must keep apart from the user's: the program's own data,
+// and the temporary files a backup or a restore writes before it gives the result its name.
+namespace OwnFiles {
+
+// Where writing to `path` would write once every symbolic link on the way is followed, also when
+// the last link leads to a file that does not exist yet.
+QString Resolved(const QString &path);
+
+// Whether writing to `path` would write into the program's own data: the data folder, or the
+// database file wherever a link puts it.
+bool BelongsToOwnData(const QString &path);
+
+// The start of the name of the file a backup to `target` is written to before it gets its name:
+// hidden, beside it.
+QString BackupTemporaryPrefix(const QString &target);
+
+// The same for a restore in place of `databaseFile` (a file, not a link to one).
+QString RestoreTemporaryPrefix(const QString &databaseFile);
+
+// Removes the temporary files of backups and restores that were stopped half-way.
+void RemoveLeftovers();
+
+} // namespace OwnFiles
