@@ -61,7 +61,8 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
     // The dialog asked before replacing the name typed, not the one it became.
     if (suffixAdded && QFileInfo::exists(*path) &&
         !platform::MsgBoxYesNo(platform::MessageLines({QFileInfo(*path).fileName() + QStringLiteral(" already exists."),
-                                                       QStringLiteral("Do you want to replace it?")})))
+                                                       QStringLiteral("Do you want to replace it?")}),
+                               platform::Answer::No))
         return;
     QString error;
     const QByteArray bytes = sheetText(list);

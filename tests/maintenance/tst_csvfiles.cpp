@@ -443,6 +443,9 @@ void CsvFilesTest::exportGivesABareNameTheCsvSuffix() {
 
     QCOMPARE(h->takeMessages(),
              answer >= 0 ? QStringList{written + " already exists.\nDo you want to replace it?"} : QStringList());
+    // Its Yes replaces a file: Return or Escape keeps it.
+    if (answer >= 0)
+        QCOMPARE(h->requests.last().defaultAnswer, platform::Answer::No);
     QCOMPARE(fixture::readFile(desktop.filePath(written)),
              answer == 0 ? QByteArray("there before") : QByteArray("old a,5,6,7,8\nold b,1,2,3,4\n"));
     QCOMPARE(desktop.entryList(QDir::Files), QStringList{written});
