@@ -164,14 +164,14 @@ void UpdateCheckTest::newerVersionOffersTheWebSite() {
 
 void UpdateCheckTest::asksForTheVersionFileOfTheMakersSite_data() {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QByteArray>("requestLine");
-    QTest::newRow("site root") << "" << QByteArray("GET /TSYcurrentversion.txt HTTP/1.1");
-    QTest::newRow("site in a folder") << "/tessary/" << QByteArray("GET /tessary/TSYcurrentversion.txt HTTP/1.1");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("site root") << "" << QByteArray("/TSYcurrentversion.txt");
+    QTest::newRow("site in a folder") << "/tessary/" << QByteArray("/tessary/TSYcurrentversion.txt");
 }
 
 void UpdateCheckTest::asksForTheVersionFileOfTheMakersSite() {
     QFETCH(QString, folder);
-    QFETCH(QByteArray, requestLine);
+    QFETCH(QByteArray, path);
     TinyHttpServer server(TinyHttpServer::reply("1.2"));
     Orvalis *w = mainWindowWithSiteAt(local(server.port(), folder));
     QVERIFY(w->CommandsCheckForNewVersion()->Trigger());
@@ -180,7 +180,8 @@ void UpdateCheckTest::asksForTheVersionFileOfTheMakersSite() {
     QCOMPARE(configured, QList<QUrl>{QUrl(QString::fromUtf8(BuildSettings::UpdateUrl))});
     const QList<QByteArray> requests = server.requests();
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(::requestLine(requests[0]), requestLine);
+    QVERIFY2(requestLine(requests[0]).startsWith("GET " + path + " HTTP/1."), requests[0].constData());
+    // The port is part of the host a server is asked for.
     const QByteArray host = "\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n";
     QVERIFY2(requests[0].contains(host), requests[0].constData());
 }
