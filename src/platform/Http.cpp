@@ -18,8 +18,9 @@ namespace platform {
 
 namespace {
 
-// How long the caller waits past the deadline for the transfer to wind down.
-const int WindDownMs = 250;
+// How long the caller waits past the deadline for the transfer to wind down: a few milliseconds
+// as a rule, more on a machine under load.
+const int WindDownMs = 1000;
 
 // The desktop's or the environment's proxy settings, asked for each request.
 class SystemProxies : public QNetworkProxyFactory {

@@ -203,22 +203,20 @@ void UpdateCheckTest::redirects_data() {
     QTest::addColumn<QString>("location"); // %1: this server's port, %2: another's, %3: a TLS server's
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requestsHere"); // -1: any number
-    QTest::addColumn<int>("connectionsElsewhere");
     QTest::addColumn<int>("tlsHandshakes");
-    QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3") << 2 << 0 << 0;
-    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << 2 << 0 << 0;
-    QTest::newRow("plain http elsewhere") << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << 1 << 0 << 0;
+    QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3") << 2 << 0;
+    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << 2 << 0;
+    QTest::newRow("plain http elsewhere") << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << 1 << 0;
     // Followed, and the stranger's certificate is refused.
-    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << 1 << 0 << 1;
+    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << 1 << 1;
     // How often Qt asks before it gives up is its own affair; it gives up in time.
-    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << -1 << 0 << 0;
+    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << -1 << 0;
 }
 
 void UpdateCheckTest::redirects() {
     QFETCH(QString, location);
     QFETCH(QString, message);
     QFETCH(int, requestsHere);
-    QFETCH(int, connectionsElsewhere);
     QFETCH(int, tlsHandshakes);
     TinyHttpServer elsewhere(TinyHttpServer::reply("1.3"));
     const auto tls = testing::LoopbackServer::Tls(TinyHttpServer::reply("1.3"));
@@ -244,7 +242,7 @@ void UpdateCheckTest::redirects() {
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     if (requestsHere > 0)
         QCOMPARE(server.requests().size(), requestsHere);
-    QCOMPARE(elsewhere.connections(), connectionsElsewhere);
+    QCOMPARE(elsewhere.connections(), 0);
     QCOMPARE(tls->connections(), tlsHandshakes);
     if (tlsHandshakes > 0)
         QVERIFY(tls->requests().first().startsWith('\x16'));
