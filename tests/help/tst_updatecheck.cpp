@@ -127,7 +127,8 @@ void UpdateCheckTest::publishedVersionDecidesTheOutcome() {
     QCOMPARE(h->requests.last().kind, platform::MessageKind::Ok);
     QCOMPARE(h->openedUrls, QList<QUrl>());
     // Qt asks again, on a new connection, when a server hangs up before saying anything.
-    const QList<QByteArray> requests = server.requests();
+    QList<QByteArray> requests = server.requests();
+    requests.removeAll(QByteArray()); // connections opened ahead and never used
     QVERIFY(!requests.isEmpty());
     for (const QByteArray &request : requests)
         QVERIFY2(request.startsWith("GET /TSYcurrentversion.txt "), request.constData());
@@ -202,21 +203,22 @@ void UpdateCheckTest::replyOnAConnectionKeptOpenIsReadAtOnce() {
 void UpdateCheckTest::redirects_data() {
     QTest::addColumn<QString>("location"); // %1: this server's port, %2: another's, %3: a TLS server's
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("requestsHere"); // -1: any number
+    QTest::addColumn<QByteArray>("followed"); // the path asked for next here, if any
     QTest::addColumn<int>("tlsHandshakes");
-    QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3") << 2 << 0;
-    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << 2 << 0;
-    QTest::newRow("plain http elsewhere") << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << 1 << 0;
+    QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3")
+                                     << QByteArray("/current/TSYcurrentversion.txt") << 0;
+    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << QByteArray("/v") << 0;
+    QTest::newRow("plain http elsewhere")
+        << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
     // Followed, and the stranger's certificate is refused.
-    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << 1 << 1;
-    // How often Qt asks before it gives up is its own affair; it gives up in time.
-    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << -1 << 0;
+    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << QByteArray() << 1;
+    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
 }
 
 void UpdateCheckTest::redirects() {
     QFETCH(QString, location);
     QFETCH(QString, message);
-    QFETCH(int, requestsHere);
+    QFETCH(QByteArray, followed);
     QFETCH(int, tlsHandshakes);
     TinyHttpServer elsewhere(TinyHttpServer::reply("1.3"));
     const auto tls = testing::LoopbackServer::Tls(TinyHttpServer::reply("1.3"));
@@ -240,8 +242,15 @@ void UpdateCheckTest::redirects() {
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{message});
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-    if (requestsHere > 0)
-        QCOMPARE(server.requests().size(), requestsHere);
+    // Qt may ask again on a fresh connection when one is closed under it; how often is its affair.
+    QByteArrayList paths;
+    for (const QByteArray &request : server.requests()) {
+        const QByteArray path = requestLine(request).split(' ').value(1);
+        // An empty request: a connection Qt opened ahead and never used.
+        if (!path.isEmpty() && path != "/TSYcurrentversion.txt" && !paths.contains(path))
+            paths << path;
+    }
+    QCOMPARE(paths, followed.isEmpty() ? QByteArrayList() : QByteArrayList{followed});
     QCOMPARE(elsewhere.connections(), 0);
     QCOMPARE(tls->connections(), tlsHandshakes);
     if (tlsHandshakes > 0)
