@@ -114,6 +114,7 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
     QThread *worker =
         QThread::create([url, deadline, maxBytes, result] { *result = transfer(url, deadline, maxBytes); });
     // Whenever it ends, here or after we gave up on it.
+    worker->setObjectName(QStringLiteral("HttpGet"));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     const QPointer<QThread> running(worker);
 

@@ -7,7 +7,10 @@
 #include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -15,6 +18,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -113,6 +117,22 @@ qint64 peakMemoryKb() {
     return usage.ru_maxrss;
 }
 
+// The threads a check starts: its own transfer and the network manager's. Qt's shared lookup
+// threads are not among them.
+QStringList transferThreads() {
+    QStringList found;
+    for (const QFileInfo &task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
+            found << name;
+    }
+    return found;
+}
+
 QUrl site(const QString &host, int port) {
     return QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
 }
@@ -160,7 +180,8 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline_data() {
 void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     QFETCH(int, mode);
     QFETCH(bool, waitsTheWholeTime);
-    HostileServer server{HostileServer::Mode(mode)};
+    auto dropped = std::make_unique<HostileServer>(HostileServer::Mode(mode));
+    HostileServer &server = *dropped;
     QVERIFY(server.port() > 0);
     Orvalis *w = mainWindowWithSiteAt(site(QStringLiteral("127.0.0.1"), server.port()));
 
@@ -179,6 +200,9 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     QVERIFY2(server.bytesSent() < HundredMegabytes, qPrintable(QString::number(server.bytesSent())));
     QVERIFY2(peakMemoryKb() - memoryBefore < 32 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(peakMemoryKb() - memoryBefore)));
+    // A flood can hold Qt's reading thread past the deadline, but not past the server's end.
+    dropped.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(transferThreads(), QStringList(), 5000);
 }
 
 void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
@@ -223,6 +247,8 @@ void UpdateServerTest::namesAreLookedUp() {
     QCOMPARE(h->takeMessages(), QStringList{message});
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.connections(), message == UpToDate ? 1 : 0);
+    // Nothing of the check is left running once it has answered.
+    QCOMPARE(transferThreads(), QStringList());
 }
 
 void UpdateServerTest::certificateNobodyVouchesForIsAProblem() {

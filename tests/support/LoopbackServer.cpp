@@ -115,7 +115,7 @@ void LoopbackServer::run() {
         ++m_connections;
         if (m_tls) {
             serveTls(client);
-            ::close(client);
+            closeClient(client);
             continue;
         }
         QByteArray request;
@@ -135,8 +135,18 @@ void LoopbackServer::run() {
             m_requests << request;
         }
         m_answer(*this, client);
-        ::close(client);
+        closeClient(client);
     }
+}
+
+void LoopbackServer::closeClient(int client) {
+    // Dropped in the middle of an answer, the server resets the connection: the client loses
+    // whatever it has not read yet instead of reading on through the kernel's buffers.
+    if (m_stop) {
+        const linger reset{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ::close(client);
 }
 
 void LoopbackServer::serveTls(int client) {

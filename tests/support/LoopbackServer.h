@@ -45,6 +45,7 @@ private:
     LoopbackServer(Answer answer, const QByteArray &tlsReply);
     void run();
     void serveTls(int client);
+    void closeClient(int client);
 
     Answer m_answer;
     bool m_tls = false; // no answer: the TLS server, which sends m_tlsReply
