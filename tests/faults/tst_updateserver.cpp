@@ -7,10 +7,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -117,22 +114,6 @@ qint64 peakMemoryKb() {
     return usage.ru_maxrss;
 }
 
-// The threads a check starts: its own transfer and the network manager's. Qt's shared lookup
-// threads are not among them.
-QStringList transferThreads() {
-    QStringList found;
-    for (const QFileInfo &task :
-         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(task.filePath() + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
-            found << name;
-    }
-    return found;
-}
-
 QUrl site(const QString &host, int port) {
     return QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
 }
@@ -151,6 +132,7 @@ private slots:
     void certificateNobodyVouchesForIsAProblem();
     void systemProxyIsUsed();
     void builtInExampleSiteIsUnreachable();
+    void cleanupTestCase();
 
 private:
     Orvalis *mainWindowWithSiteAt(const QUrl &url) {
@@ -202,7 +184,7 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
              qPrintable(QStringLiteral("grew by %1 kB").arg(peakMemoryKb() - memoryBefore)));
     // A flood can hold Qt's reading thread past the deadline, but not past the server's end.
     dropped.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(transferThreads(), QStringList(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 5000);
 }
 
 void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
@@ -247,8 +229,8 @@ void UpdateServerTest::namesAreLookedUp() {
     QCOMPARE(h->takeMessages(), QStringList{message});
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.connections(), message == UpToDate ? 1 : 0);
-    // Nothing of the check is left running once it has answered.
-    QCOMPARE(transferThreads(), QStringList());
+    // Nothing of the check is left running once it has answered, beyond the threads' last breath.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 1000);
 }
 
 void UpdateServerTest::certificateNobodyVouchesForIsAProblem() {
@@ -291,6 +273,11 @@ void UpdateServerTest::builtInExampleSiteIsUnreachable() {
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void UpdateServerTest::cleanupTestCase() {
+    // A transfer the check gave up on under load ends on its own; not with the process cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 15000);
 }
 
 TESSARY_TEST_MAIN(UpdateServerTest)

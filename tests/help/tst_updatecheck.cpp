@@ -66,6 +66,7 @@ private slots:
     void redirects();
     void silentServerTimesOut();
     void nothingListeningIsAProblem();
+    void cleanupTestCase();
 
 private:
     QList<QUrl> configured;
@@ -290,6 +291,11 @@ void UpdateCheckTest::nothingListeningIsAProblem() {
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QCOMPARE(h->openedUrls, QList<QUrl>());
+}
+
+void UpdateCheckTest::cleanupTestCase() {
+    // A transfer the check gave up on under load ends on its own; not with the process cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 15000);
 }
 
 TESSARY_TEST_MAIN(UpdateCheckTest)

@@ -16,6 +16,7 @@ class UpdateWaitTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void typingWaitsForTheCheck();
+    void cleanupTestCase();
 };
 
 void UpdateWaitTest::typingWaitsForTheCheck() {
@@ -51,6 +52,11 @@ void UpdateWaitTest::typingWaitsForTheCheck() {
     QCOMPARE(h->takeMessages().size(), 1);
 
     QTRY_COMPARE(field.text(), QStringLiteral("abc"));
+}
+
+void UpdateWaitTest::cleanupTestCase() {
+    // A transfer the check gave up on under load ends on its own; not with the process cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 15000);
 }
 
 TESSARY_TEST_MAIN(UpdateWaitTest)

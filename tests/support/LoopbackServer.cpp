@@ -1,6 +1,8 @@
 #include "LoopbackServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -171,6 +173,20 @@ void LoopbackServer::serveTls(int client) {
     socket.write(m_tlsReply);
     socket.waitForBytesWritten(2000);
     socket.disconnectFromHost();
+}
+
+QStringList TransferThreads() {
+    QStringList found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
+            found << name;
+    }
+    return found;
 }
 
 } // namespace testing

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -60,5 +61,9 @@ private:
     QList<QByteArray> m_requests;
     std::thread m_thread;
 };
+
+// The threads of HTTP transfers running in this process: the transfer's own and its network
+// manager's (Qt's shared name-lookup threads are not among them).
+QStringList TransferThreads();
 
 } // namespace testing
