@@ -12,10 +12,12 @@ const char *__ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// The PulseAudio client behind Qt Multimedia leaks its context (and a D-Bus connection) when no
-// sound server answers; that memory is not ours to free.
+// Memory that is not ours to free: the PulseAudio client behind Qt Multimedia leaks its context
+// (and a D-Bus connection) when no sound server answers; the C library's resolver keeps a thread's
+// name-server addresses past the end of a Qt lookup thread that ends as the process does.
 const char *__lsan_default_suppressions() {
     return "leak:libpulse.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:res_context_send\n";
 }
 }

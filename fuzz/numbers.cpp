@@ -1,7 +1,10 @@
 // The leading-decimal-number reader on any text: it stays inside the text, gives a number (never
 // NaN), agrees with a reading of its own rule done another way, and ignores what follows the number.
+// The version reader built on it finds a version exactly where it finds a number, and orders any
+// two texts consistently.
 #include "FuzzCheck.h"
 #include "platform/Numbers.h"
+#include "platform/Version.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -66,6 +69,22 @@ void checkText(QStringView text) {
     // Nothing after the number changes it.
     const QString extended = text.toString() + QStringLiteral("x9");
     FUZZ_CHECK(platform::Val(extended) == value);
+
+    const QString version = platform::LeadingVersion(text);
+    FUZZ_CHECK(version.isEmpty() == (value == 0.0));
+    FUZZ_CHECK(version.isEmpty() || platform::Val(version) == value);
+    FUZZ_CHECK(platform::LeadingVersion(extended) == version);
+    FUZZ_CHECK(platform::CompareVersions(text, extended) == 0);
+}
+
+// Two texts in either order, and each against its own version, as a comparison must.
+void checkOrder(QStringView a, QStringView b) {
+    const int ab = platform::CompareVersions(a, b);
+    FUZZ_CHECK(ab >= -1 && ab <= 1);
+    FUZZ_CHECK(platform::CompareVersions(b, a) == -ab);
+    const QString version = platform::LeadingVersion(a);
+    if (!version.isEmpty())
+        FUZZ_CHECK(platform::CompareVersions(version, b) == ab);
 }
 
 } // namespace
@@ -78,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkText(QStringView(utf16.get(), qsizetype(units)));
 
     // And as the UTF-8 text of a file line.
-    checkText(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkText(line);
+
+    // Split at its first line break, the two halves compared as versions.
+    const qsizetype split = line.indexOf(u'\n');
+    if (split >= 0)
+        checkOrder(QStringView(line).left(split), QStringView(line).mid(split + 1));
     return 0;
 }

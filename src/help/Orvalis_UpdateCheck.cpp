@@ -5,52 +5,71 @@
 #include "app/App.h"
 #include "platform/Dialogs.h"
 #include "platform/Http.h"
-#include "platform/Numbers.h"
+#include "platform/Version.h"
 #include "platform/System.h"
+
+#include <QScopedValueRollback>
 
 namespace {
 
 const int UpdateTimeoutMs = 5000;
 
-QString updateHost() {
-    return QString::fromUtf8(BuildSettings::UpdateHost);
+QUrl makersSite() {
+    return platform::WebSite(QUrl(QString::fromUtf8(BuildSettings::UpdateUrl)));
 }
 
-QString downloadPage() {
-    QString address = QStringLiteral("http://") + updateHost();
-    if (BuildSettings::UpdatePort != 80)
-        address += QLatin1Char(':') + QString::number(BuildSettings::UpdatePort);
-    return address + QLatin1Char('/');
+QUrl versionFile(const QUrl &site) {
+    QUrl file = site;
+    QString folder = site.path();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    file.setPath(folder + QStringLiteral("/TSYcurrentversion.txt"));
+    return file;
+}
+
+// Whatever the site's own scheme, the user is sent to its pages over https only.
+QString downloadPage(const QUrl &site) {
+    QUrl page;
+    page.setScheme(QStringLiteral("https"));
+    page.setHost(site.host());
+    page.setPort(site.port());
+    page.setPath(QStringLiteral("/"));
+    return page.toString();
 }
 
 } // namespace
 
 bool Orvalis::_CommandsCheckForNewVersion_Action() {
-    // Blocks without an event loop, so no other command can start meanwhile.
-    const QString body = platform::HttpGet(updateHost(), BuildSettings::UpdatePort,
-                                           QStringLiteral("/TSYcurrentversion.txt"), UpdateTimeoutMs);
-    const float newest = float(platform::Val(body));
-    if (newest == 0.0f) {
+    // Timers go on while the check waits for the site; none of them may start a second check.
+    static bool checking = false;
+    if (checking)
+        return false;
+    const QScopedValueRollback<bool> busy(checking, true);
+
+    const QUrl site = makersSite();
+    const platform::HttpReply reply = platform::HttpGet(versionFile(site), UpdateTimeoutMs);
+    // An error page is no version file, whatever number its text begins with.
+    const bool answered = reply.status >= 200 && reply.status <= 299;
+    const QString newest = answered ? platform::LeadingVersion(reply.body) : QString();
+    if (newest.isEmpty()) {
         platform::MsgBox(
             QStringLiteral("There was a problem communicating with the website - please try again later."));
         return false;
     }
 
-    const QString ownText = QString::number(App::Instance()->MajorVersion()) + QLatin1Char('.') +
-                            QString::number(App::Instance()->MinorVersion());
-    const float own = float(platform::Val(ownText));
-    if (own >= newest) {
-        platform::MsgBox(
-            platform::MessageLines({QStringLiteral("Your version is ") + platform::Str(own),
-                                    QStringLiteral("Current version is ") + platform::Str(newest), QString(),
-                                    QStringLiteral("You're currently up to date with Tessary!")}));
+    const QString own = QString::number(App::Instance()->MajorVersion()) + QLatin1Char('.') +
+                        QString::number(App::Instance()->MinorVersion());
+    if (platform::CompareVersions(own, newest) >= 0) {
+        platform::MsgBox(platform::MessageLines({QStringLiteral("Your version is ") + own,
+                                                 QStringLiteral("Current version is ") + newest, QString(),
+                                                 QStringLiteral("You're currently up to date with Tessary!")}));
         return false;
     }
 
-    if (platform::MsgBoxYesNo(platform::MessageLines(
-            {QStringLiteral("Version ") + platform::Str(newest) + QStringLiteral(" is available."),
-             QStringLiteral("You are currently running version ") + platform::Str(own), QString(),
-             QStringLiteral("Download the new version of Tessary?")})))
-        platform::ShowURL(downloadPage());
+    if (platform::MsgBoxYesNo(
+            platform::MessageLines({QStringLiteral("Version ") + newest + QStringLiteral(" is available."),
+                                    QStringLiteral("You are currently running version ") + own, QString(),
+                                    QStringLiteral("Download the new version of Tessary?")})))
+        platform::ShowURL(downloadPage(site));
     return false;
 }

@@ -3,146 +3,139 @@
 #include "Seams.h"
 
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QUrl>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
-
-#include <netdb.h>
-#include <sys/socket.h>
 
 namespace platform {
 
 namespace {
 
-QStringList systemLookup(const QString &host) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    QStringList addresses;
-    if (::getaddrinfo(QUrl::toAce(host).constData(), nullptr, &hints, &found) != 0)
-        return addresses;
-    for (const addrinfo *each = found; each; each = each->ai_next) {
-        const QString address = QHostAddress(each->ai_addr).toString();
-        if (!address.isEmpty() && !addresses.contains(address))
-            addresses << address;
-    }
-    ::freeaddrinfo(found);
-    return addresses;
+// How long the caller waits past the deadline for the transfer to wind down: a few milliseconds
+// as a rule, more on a machine under load.
+const int WindDownMs = 1000;
+
+// The desktop's or the environment's proxy settings, asked for each request.
+class SystemProxies : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return systemProxyForQuery(query); }
+};
+
+int portOf(const QUrl &url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-// The host's addresses, or none once the deadline has passed. A name lookup cannot be cancelled
-// and may hang on an unanswering name server, so it runs on a thread of its own that is abandoned
-// when the time is up; it only ever touches the state it shares with this call.
-QList<QHostAddress> lookup(const QString &host, const QDeadlineTimer &deadline) {
-    if (QHostAddress literal; literal.setAddress(host))
-        return {literal};
+// An answer may move to https anywhere, or stay where it was asked; never to plain http elsewhere.
+bool redirectAllowed(const QUrl &to, const QUrl &asked) {
+    if (to.scheme() == QLatin1String("https"))
+        return true;
+    return to.scheme() == asked.scheme() && to.host() == asked.host() && portOf(to) == portOf(asked);
+}
 
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        QStringList addresses;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const std::function<QStringList(const QString &)> resolve = seams().lookupHost ? seams().lookupHost : systemLookup;
-    std::thread([shared, resolve, host] {
-        const QStringList addresses = resolve(host);
-        const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->addresses = addresses;
-        shared->finished = true;
-        shared->done.notify_all();
-    }).detach();
+// The whole transfer, on the thread that calls it, ended by the deadline at the latest.
+HttpReply transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBytes) {
+    QNetworkAccessManager manager;
+    manager.setProxyFactory(new SystemProxies);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    // Asked for in plain form, the body is not inflated behind our back past the size bound.
+    request.setRawHeader("Accept-Encoding", "identity");
 
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    const auto finished = [&shared] {
-        return shared->finished;
+    QByteArray body;
+    bool cutOff = false;
+    const std::unique_ptr<QNetworkReply> owned(manager.get(request));
+    QNetworkReply *reply = owned.get();
+    // Qt buffers no more than this before we read it, however much the server sends.
+    reply->setReadBufferSize(maxBytes + 1);
+    const auto cutOffNow = [reply, &cutOff] {
+        cutOff = true;
+        reply->abort();
     };
-    if (deadline.isForever())
-        shared->done.wait(lock, finished);
-    else
-        shared->done.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), finished);
-    QList<QHostAddress> addresses;
-    if (shared->finished) {
-        for (const QString &text : shared->addresses)
-            addresses << QHostAddress(text);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url, cutOffNow](const QUrl &to) {
+        if (redirectAllowed(to, url))
+            emit reply->redirectAllowed();
+        else
+            cutOffNow();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, cutOffNow] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            cutOffNow();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, &body, cutOffNow] {
+        body += reply->read(maxBytes + 1 - body.size());
+        if (body.size() > maxBytes)
+            cutOffNow();
+    });
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(deadline.remainingTime()));
+    if (!reply->isFinished())
+        loop.exec();
+
+    HttpReply result;
+    if (reply->isFinished() && !cutOff) {
+        if (reply->bytesAvailable() > 0)
+            body += reply->read(maxBytes + 1 - body.size());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A 2xx reply that broke off is no reply; other statuses are reported as they came.
+        const bool brokenOff = reply->error() != QNetworkReply::NoError && status >= 200 && status < 300;
+        if (!brokenOff && body.size() <= maxBytes) {
+            result.status = status;
+            result.body = QString::fromUtf8(body);
+        }
     }
-    return addresses;
+    reply->abort();
+    return result;
 }
 
 } // namespace
 
-QString HttpGet(const QString &requestedHost, int requestedPort, const QString &requestedPath, int timeoutMs,
-                qint64 maxBytes) {
+HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
     if (seams().httpTimeoutMs > 0)
         timeoutMs = seams().httpTimeoutMs;
-    QString host = requestedHost;
-    int port = requestedPort;
-    QString path = requestedPath;
-    if (seams().redirectHttp) {
-        QUrl url;
-        url.setScheme(QStringLiteral("http"));
-        url.setHost(host);
-        url.setPort(port);
-        url.setPath(path);
-        url = seams().redirectHttp(url);
-        host = url.host();
-        port = url.port(80);
-        path = url.path(QUrl::FullyEncoded);
-    }
-    // One deadline for the whole exchange: the lookup, the connection, the request and the reply.
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
 
-    // Connecting to a host name would look it up inside waitForConnected, blocking past any timeout.
-    QTcpSocket socket;
-    bool connected = false;
-    for (const QHostAddress &address : lookup(host, deadline)) {
-        if (deadline.hasExpired())
-            break;
-        socket.connectToHost(address, quint16(port));
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            connected = true;
-            break;
-        }
-        socket.abort();
-    }
-    if (!connected)
-        return QString();
+    // Qt's HTTP thread can be kept busy by a server that floods it with header lines, and then it
+    // takes the manager seconds to let go of it. On a thread of its own, that cannot hold us up.
+    const auto result = std::make_shared<HttpReply>();
+    QThread *worker =
+        QThread::create([url, deadline, maxBytes, result] { *result = transfer(url, deadline, maxBytes); });
+    // Whenever it ends, here or after we gave up on it.
+    worker->setObjectName(QStringLiteral("HttpGet"));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    const QPointer<QThread> running(worker);
 
-    const QByteArray request = "GET " + path.toUtf8() + " HTTP/1.0\r\nHost: " + host.toUtf8() +
-                               "\r\nUser-Agent: Tessary\r\nConnection: close\r\n\r\n";
-    socket.write(request);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return QString();
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(deadline.remainingTime()) + WindDownMs);
+    worker->start();
+    // Like a blocking call, but painting goes on; user input waits so that no command starts meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    // Headers count toward the limit too, so a hostile server cannot make us hold more.
-    const qint64 limit = maxBytes + 16 * 1024;
-    QByteArray reply;
-    while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
-        if (socket.bytesAvailable() == 0) {
-            if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-                if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
-                    break; // the server closed the connection: the reply is complete
-                return QString();
-            }
-        }
-        reply += socket.read(limit + 1 - reply.size());
-        if (reply.size() > limit)
-            return QString();
-    }
+    if (running && !running->wait(QDeadlineTimer(0)))
+        return HttpReply();
+    return *result;
+}
 
-    const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return QString();
-    const QByteArray body = reply.mid(headerEnd + 4);
-    if (body.size() > maxBytes)
-        return QString();
-    return QString::fromUtf8(body);
+QUrl WebSite(const QUrl &configured) {
+    return seams().webSite ? seams().webSite(configured) : configured;
 }
 
 } // namespace platform

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace platform {
 
-// One blocking HTTP GET over plain HTTP. Returns the body as text, or "" when no complete reply
-// arrives within the timeout or the reply is larger than maxBytes. The whole exchange, the lookup
-// of the host name included, ends within the timeout. Nothing else runs meanwhile.
-QString HttpGet(const QString &host, int port, const QString &path, int timeoutMs, qint64 maxBytes = 64 * 1024);
+struct HttpReply {
+    int status = 0; // 0: no complete reply arrived
+    QString body;
+};
+
+// One GET that the caller waits for and that ends within timeoutMs, the name lookup included.
+// Redirects are followed only to https or within the address asked for; the system's proxy
+// settings are used; certificates are checked. A body larger than maxBytes, a refused redirect, a
+// TLS error or the deadline all give status 0. While it waits, timers and painting go on but no
+// user input reaches any window.
+HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes = 4096);
+
+// The address of a web site the program was built to use (tests point it at a local server).
+QUrl WebSite(const QUrl &configured);
 
 } // namespace platform

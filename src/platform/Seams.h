@@ -43,10 +43,8 @@ struct Seams {
     std::function<QString()> clipboardText;
     std::function<void(const QString &)> setClipboardText;
     std::function<QString()> executableFile;
-    int httpTimeoutMs = 0;                          // 0: the caller's timeout
-    std::function<QUrl(const QUrl &)> redirectHttp; // the address HttpGet really asks
-    // The addresses of a host name, as text; runs on a thread of its own and may be left behind.
-    std::function<QStringList(const QString &)> lookupHost;
+    int httpTimeoutMs = 0;                     // 0: the caller's timeout
+    std::function<QUrl(const QUrl &)> webSite; // where a built-in web site really is
 };
 
 Seams &seams();

@@ -1,5 +1,7 @@
-// The update check against a server that floods, drips or cannot even be looked up: it ends within
-// its five seconds, says that the site could not be reached, and holds no more than a small reply.
+// The update check against a server that floods, drips, cannot be looked up or shows a certificate
+// nobody vouches for: it ends within its five seconds, says that the site could not be reached, and
+// holds no more than a small reply.
+#include "BuildSettings.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Seams.h"
 #include "support/LoopbackServer.h"
@@ -7,17 +9,14 @@
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <dlfcn.h>
+#include <netdb.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -26,9 +25,47 @@ const QString UpToDate =
     QStringLiteral("Your version is 1.2\nCurrent version is 1.2\n\nYou're currently up to date with Tessary!");
 const qint64 HundredMegabytes = 100 * 1024 * 1024;
 
+// Names whose lookups this test answers itself; every other name goes to the system.
+const char *const HangingName = "hanging.tessary.test";
+const char *const UnknownName = "unknown.tessary.test";
+
+// A name server that does not answer until the test lets it.
+struct HangingLookup {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    int asked = 0;
+};
+
+HangingLookup &hangingLookup() {
+    static HangingLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+// Stands in for the C library's lookup, which Qt's resolver threads call, so that a name server
+// that never answers needs no name server at all.
+extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints, addrinfo **result) {
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto system = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && std::strcmp(node, UnknownName) == 0)
+        return EAI_NONAME;
+    if (node && std::strcmp(node, HangingName) == 0) {
+        HangingLookup &lookup = hangingLookup();
+        std::unique_lock<std::mutex> lock(lookup.mutex);
+        ++lookup.asked;
+        lookup.released.wait_for(lock, std::chrono::seconds(60), [&lookup] { return lookup.release; });
+        return system("127.0.0.1", service, hints, result);
+    }
+    return system(node, service, hints, result);
+}
+
+namespace {
+
 // A server that answers one way. Every loop is bounded by a byte count or by the test dropping it.
 struct HostileServer : testing::LoopbackServer {
-    enum class Mode { Answer, FloodBody, FloodHeaders, Drip };
+    enum class Mode { Answer, FloodBody, FloodUndeclaredBody, FloodHeaders, Drip };
 
     explicit HostileServer(Mode mode)
         : LoopbackServer([mode](LoopbackServer &server, int client) { answer(server, client, mode); }) {}
@@ -38,10 +75,13 @@ struct HostileServer : testing::LoopbackServer {
         case Mode::Answer:
             server.SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n1.2");
             break;
-        case Mode::FloodBody: {
+        case Mode::FloodBody:
+        case Mode::FloodUndeclaredBody: {
             // A version file whose first line says 1.3, followed by a hundred megabytes.
-            if (!server.SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(HundredMegabytes) +
-                                            "\r\n\r\n"))
+            const QByteArray length = mode == Mode::FloodBody
+                                          ? "Content-Length: " + QByteArray::number(HundredMegabytes) + "\r\n"
+                                          : QByteArray();
+            if (!server.SendAll(client, "HTTP/1.0 200 OK\r\n" + length + "\r\n"))
                 break;
             const QByteArray chunk = QByteArray("1.3\n").repeated(16 * 1024);
             for (qint64 total = 0; total < HundredMegabytes && server.SendAll(client, chunk); total += chunk.size()) {
@@ -68,18 +108,14 @@ struct HostileServer : testing::LoopbackServer {
     }
 };
 
-// A name server that does not answer until the test lets it.
-struct HangingLookup {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    QStringList asked;
-};
-
 qint64 peakMemoryKb() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+QUrl site(const QString &host, int port) {
+    return QUrl(QStringLiteral("http://%1:%2").arg(host).arg(port));
 }
 
 } // namespace
@@ -87,30 +123,38 @@ qint64 peakMemoryKb() {
 class UpdateServerTest : public testing::TestCase {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void hostileServerIsCutOffAtTheDeadline_data();
     void hostileServerIsCutOffAtTheDeadline();
     void hangingNameLookupIsAbandonedAtTheDeadline();
-    void namesAreLookedUpAndEachAddressTried_data();
-    void namesAreLookedUpAndEachAddressTried();
+    void namesAreLookedUp_data();
+    void namesAreLookedUp();
+    void certificateNobodyVouchesForIsAProblem();
+    void systemProxyIsUsed();
+    void builtInExampleSiteIsUnreachable();
+    void cleanupTestCase();
 
 private:
-    // The check asks the maker's site; the seam sends it to `host` at the local server's port.
-    Orvalis *mainWindowAsking(const QString &host, int port) {
-        platform::seams().redirectHttp = [host, port](const QUrl &url) {
-            QUrl local(url);
-            local.setHost(host);
-            local.setPort(port);
-            return local;
+    Orvalis *mainWindowWithSiteAt(const QUrl &url) {
+        platform::seams().webSite = [url](const QUrl &) {
+            return url;
         };
         h->createDatabase();
         return platform::ImplicitInstance<Orvalis>();
     }
 };
 
+void UpdateServerTest::initTestCase() {
+    // The local servers are asked directly, whatever proxy the machine running the tests uses.
+    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
 void UpdateServerTest::hostileServerIsCutOffAtTheDeadline_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("waitsTheWholeTime");
     QTest::newRow("100 MB body") << int(HostileServer::Mode::FloodBody) << false;
+    QTest::newRow("100 MB body, length not given") << int(HostileServer::Mode::FloodUndeclaredBody) << false;
     QTest::newRow("100 MB of headers") << int(HostileServer::Mode::FloodHeaders) << false;
     QTest::newRow("one byte a second") << int(HostileServer::Mode::Drip) << true;
 }
@@ -118,9 +162,10 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline_data() {
 void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     QFETCH(int, mode);
     QFETCH(bool, waitsTheWholeTime);
-    HostileServer server{HostileServer::Mode(mode)};
+    auto dropped = std::make_unique<HostileServer>(HostileServer::Mode(mode));
+    HostileServer &server = *dropped;
     QVERIFY(server.port() > 0);
-    Orvalis *w = mainWindowAsking(QStringLiteral("127.0.0.1"), server.port());
+    Orvalis *w = mainWindowWithSiteAt(site(QStringLiteral("127.0.0.1"), server.port()));
 
     const qint64 memoryBefore = peakMemoryKb();
     QElapsedTimer clock;
@@ -137,18 +182,14 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     QVERIFY2(server.bytesSent() < HundredMegabytes, qPrintable(QString::number(server.bytesSent())));
     QVERIFY2(peakMemoryKb() - memoryBefore < 32 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(peakMemoryKb() - memoryBefore)));
+    // A flood can hold Qt's reading thread past the deadline, but not past the server's end.
+    dropped.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 5000);
 }
 
 void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
-    const auto lookup = std::make_shared<HangingLookup>();
-    platform::seams().lookupHost = [lookup](const QString &host) {
-        std::unique_lock<std::mutex> lock(lookup->mutex);
-        lookup->asked << host;
-        lookup->released.wait_for(lock, std::chrono::seconds(60), [&lookup] { return lookup->release; });
-        return QStringList{QStringLiteral("127.0.0.1")};
-    };
     HostileServer server{HostileServer::Mode::Answer};
-    Orvalis *w = mainWindowAsking(QStringLiteral("update.tessary.test"), server.port());
+    Orvalis *w = mainWindowWithSiteAt(site(QString::fromLatin1(HangingName), server.port()));
 
     QElapsedTimer clock;
     clock.start();
@@ -157,40 +198,30 @@ void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QVERIFY2(took >= 4900 && took < 6500, qPrintable(QString::number(took)));
+    HangingLookup &lookup = hangingLookup();
     {
-        const std::lock_guard<std::mutex> lock(lookup->mutex);
-        QCOMPARE(lookup->asked, QStringList{"update.tessary.test"});
-        lookup->release = true;
+        const std::lock_guard<std::mutex> lock(lookup.mutex);
+        QVERIFY(lookup.asked > 0);
+        lookup.release = true;
     }
-    lookup->released.notify_all();
-    // The abandoned lookup's late answer reaches nobody: no connection was made.
-    QTest::qWait(100);
+    lookup.released.notify_all();
+    // The abandoned lookup's late answer reaches nobody: no connection is made.
+    QTest::qWait(300);
     QCOMPARE(server.connections(), 0);
 }
 
-void UpdateServerTest::namesAreLookedUpAndEachAddressTried_data() {
+void UpdateServerTest::namesAreLookedUp_data() {
     QTest::addColumn<QString>("host");
-    QTest::addColumn<QStringList>("addresses"); // empty: the system's own lookup
     QTest::addColumn<QString>("message");
-    QTest::newRow("localhost, system lookup") << "localhost" << QStringList() << UpToDate;
-    QTest::newRow("first address refuses")
-        << "update.tessary.test" << QStringList{"127.0.0.2", "127.0.0.1"} << UpToDate;
-    QTest::newRow("unknown name") << "update.tessary.test" << QStringList{"none"} << Problem;
+    QTest::newRow("localhost") << "localhost" << UpToDate;
+    QTest::newRow("unknown name") << UnknownName << Problem;
 }
 
-void UpdateServerTest::namesAreLookedUpAndEachAddressTried() {
+void UpdateServerTest::namesAreLookedUp() {
     QFETCH(QString, host);
-    QFETCH(QStringList, addresses);
     QFETCH(QString, message);
-    if (!addresses.isEmpty()) {
-        if (addresses == QStringList{"none"})
-            addresses.clear();
-        platform::seams().lookupHost = [addresses](const QString &) {
-            return addresses;
-        };
-    }
     HostileServer server{HostileServer::Mode::Answer};
-    Orvalis *w = mainWindowAsking(host, server.port());
+    Orvalis *w = mainWindowWithSiteAt(site(host, server.port()));
 
     QElapsedTimer clock;
     clock.start();
@@ -198,6 +229,55 @@ void UpdateServerTest::namesAreLookedUpAndEachAddressTried() {
     QCOMPARE(h->takeMessages(), QStringList{message});
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.connections(), message == UpToDate ? 1 : 0);
+    // Nothing of the check is left running once it has answered, beyond the threads' last breath.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 1000);
+}
+
+void UpdateServerTest::certificateNobodyVouchesForIsAProblem() {
+    // Had the check taken the stranger's word, it would ask about version 1.3.
+    const auto server = testing::LoopbackServer::Tls(testing::LoopbackServer::Reply("1.3"));
+    Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port())));
+    QElapsedTimer clock;
+    clock.start();
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{Problem});
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server->connections(), 1);
+    QVERIFY(server->requests().first().startsWith('\x16'));
+    QCOMPARE(server->tlsSessions(), 0);
+}
+
+void UpdateServerTest::systemProxyIsUsed() {
+    HostileServer proxy{HostileServer::Mode::Answer};
+    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.port()));
+    // A name only the proxy could look up.
+    Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("http://update.tessary.test")));
+    w->_CommandsCheckForNewVersion_Action();
+    qunsetenv("http_proxy");
+    QCOMPARE(h->takeMessages(), QStringList{UpToDate});
+    QCOMPARE(proxy.requests().size(), 1);
+    const QByteArray request = proxy.requests().first();
+    QVERIFY2(request.startsWith("GET http://update.tessary.test/TSYcurrentversion.txt HTTP/1.1\r\n"),
+             request.constData());
+}
+
+void UpdateServerTest::builtInExampleSiteIsUnreachable() {
+    const QUrl builtIn(QString::fromUtf8(BuildSettings::UpdateUrl));
+    // Names under .example are reserved: no name server anywhere knows them.
+    if (!builtIn.host().endsWith(QLatin1String(".example")))
+        QSKIP("built for a real web site");
+    h->createDatabase();
+    Orvalis *w = platform::ImplicitInstance<Orvalis>();
+    QElapsedTimer clock;
+    clock.start();
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{Problem});
+    QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void UpdateServerTest::cleanupTestCase() {
+    // A transfer the check gave up on under load ends on its own; not with the process cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 15000);
 }
 
 TESSARY_TEST_MAIN(UpdateServerTest)

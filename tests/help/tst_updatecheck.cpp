@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <thread>
-
 namespace {
 
 // A server that answers every request with the same bytes; a silent one accepts and never answers.
@@ -42,11 +40,12 @@ QString newer(const QString &published) {
                           "Tessary?");
 }
 
-QUrl downloadPage() {
-    QString address = QStringLiteral("http://") + QString::fromUtf8(BuildSettings::UpdateHost);
-    if (BuildSettings::UpdatePort != 80)
-        address += QStringLiteral(":%1").arg(BuildSettings::UpdatePort);
-    return QUrl(address + QStringLiteral("/"));
+QUrl local(int port, const QString &path = QString()) {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+}
+
+QByteArray requestLine(const QByteArray &request) {
+    return request.left(request.indexOf("\r\n"));
 }
 
 } // namespace
@@ -54,31 +53,40 @@ QUrl downloadPage() {
 class UpdateCheckTest : public testing::TestCase {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void ownVersionIsTheBuilds();
     void publishedVersionDecidesTheOutcome_data();
     void publishedVersionDecidesTheOutcome();
     void newerVersionOffersTheWebSite_data();
     void newerVersionOffersTheWebSite();
+    void asksForTheVersionFileOfTheMakersSite_data();
     void asksForTheVersionFileOfTheMakersSite();
+    void replyOnAConnectionKeptOpenIsReadAtOnce();
+    void redirects_data();
+    void redirects();
     void silentServerTimesOut();
     void nothingListeningIsAProblem();
+    void cleanupTestCase();
 
 private:
-    QList<QUrl> asked;
-    // The check asks the maker's host; the seam sends it to the local server instead.
-    Orvalis *mainWindowAskingLocalPort(int port) {
-        asked.clear();
-        platform::seams().redirectHttp = [this, port](const QUrl &url) {
-            asked << url;
-            QUrl local(url);
-            local.setHost(QStringLiteral("127.0.0.1"));
-            local.setPort(port);
-            return local;
+    QList<QUrl> configured;
+    // The check asks the maker's site; the seam puts a local server in its place.
+    Orvalis *mainWindowWithSiteAt(const QUrl &site) {
+        configured.clear();
+        platform::seams().webSite = [this, site](const QUrl &url) {
+            configured << url;
+            return site;
         };
         h->createDatabase();
         return platform::ImplicitInstance<Orvalis>();
     }
 };
+
+void UpdateCheckTest::initTestCase() {
+    // The local servers are asked directly, whatever proxy the machine running the tests uses.
+    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        qunsetenv(name);
+}
 
 void UpdateCheckTest::ownVersionIsTheBuilds() {
     // The texts below are written for 1.2, the project's version.
@@ -92,16 +100,20 @@ void UpdateCheckTest::publishedVersionDecidesTheOutcome_data() {
     using S = TinyHttpServer;
     QTest::newRow("same version") << S::reply("1.2") << upToDate("1.2");
     QTest::newRow("older version") << S::reply("1.1\n") << upToDate("1.1");
-    QTest::newRow("1.10 reads as 1.1") << S::reply("1.10") << upToDate("1.1");
+    QTest::newRow("1.2.0 equals 1.2") << S::reply("1.2.0") << upToDate("1.2.0");
+    QTest::newRow("leading zeros in parts") << S::reply("01.02") << upToDate("01.02");
     QTest::newRow("trailing text ignored") << S::reply("1.2 released 2020\r\nnotes") << upToDate("1.2");
     QTest::newRow("negative") << S::reply("-4") << upToDate("-4");
     QTest::newRow("zero") << S::reply("0") << Problem;
     QTest::newRow("zero point zero") << S::reply("0.0\n") << Problem;
+    QTest::newRow("leading number zero") << S::reply("0.0.1") << Problem;
     QTest::newRow("empty body") << S::reply("") << Problem;
     QTest::newRow("text first") << S::reply("version 1.3") << Problem;
     QTest::newRow("error page") << S::reply("<html><body><h1>404 Not Found</h1></body></html>", "404 Not Found",
                                             "text/html")
                                 << Problem;
+    QTest::newRow("plain-text 404") << S::reply("404 page not found\n", "404 Not Found") << Problem;
+    QTest::newRow("version on a server error") << S::reply("1.3", "500 Internal Server Error") << Problem;
     QTest::newRow("no headers at all") << QByteArray("1.3") << Problem;
 }
 
@@ -110,12 +122,17 @@ void UpdateCheckTest::publishedVersionDecidesTheOutcome() {
     QFETCH(QString, message);
     TinyHttpServer server(response);
     QVERIFY(server.port() > 0);
-    Orvalis *w = mainWindowAskingLocalPort(server.port());
+    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
     QCOMPARE(w->_CommandsCheckForNewVersion_Action(), false);
     QCOMPARE(h->takeMessages(), QStringList{message});
     QCOMPARE(h->requests.last().kind, platform::MessageKind::Ok);
     QCOMPARE(h->openedUrls, QList<QUrl>());
-    QCOMPARE(server.requests().size(), 1);
+    // Qt asks again, on a new connection, when a server hangs up before saying anything.
+    QList<QByteArray> requests = server.requests();
+    requests.removeAll(QByteArray()); // connections opened ahead and never used
+    QVERIFY(!requests.isEmpty());
+    for (const QByteArray &request : requests)
+        QVERIFY2(request.startsWith("GET /TSYcurrentversion.txt "), request.constData());
 }
 
 void UpdateCheckTest::newerVersionOffersTheWebSite_data() {
@@ -124,8 +141,11 @@ void UpdateCheckTest::newerVersionOffersTheWebSite_data() {
     QTest::addColumn<bool>("yes");
     QTest::newRow("1.3, yes") << QByteArray("1.3\n") << "1.3" << true;
     QTest::newRow("1.3, no") << QByteArray("1.3\r\n") << "1.3" << false;
-    QTest::newRow("2, yes") << QByteArray("2.0 beta") << "2" << true;
+    QTest::newRow("shown as published") << QByteArray("2.0 beta") << "2.0" << true;
     QTest::newRow("1.25, no") << QByteArray("1.25") << "1.25" << false;
+    QTest::newRow("1.10 is past 1.2") << QByteArray("1.10") << "1.10" << true;
+    QTest::newRow("third part") << QByteArray("1.2.1") << "1.2.1" << false;
+    QTest::newRow("part beyond 64 bits") << QByteArray("1.18446744073709551616") << "1.18446744073709551616" << true;
 }
 
 void UpdateCheckTest::newerVersionOffersTheWebSite() {
@@ -133,50 +153,132 @@ void UpdateCheckTest::newerVersionOffersTheWebSite() {
     QFETCH(QString, shown);
     QFETCH(bool, yes);
     TinyHttpServer server(TinyHttpServer::reply(body));
-    Orvalis *w = mainWindowAskingLocalPort(server.port());
+    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
     h->answer(yes);
     QCOMPARE(w->_CommandsCheckForNewVersion_Action(), false);
     QCOMPARE(h->takeMessages(), QStringList{newer(shown)});
     QCOMPARE(h->requests.last().kind, platform::MessageKind::YesNo);
     QCOMPARE(h->requests.last().title, QString());
-    QCOMPARE(h->openedUrls, yes ? QList<QUrl>{downloadPage()} : QList<QUrl>());
+    // The version came over plain http; the page the user is sent to is https all the same.
+    const QUrl page(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()));
+    QCOMPARE(h->openedUrls, yes ? QList<QUrl>{page} : QList<QUrl>());
+}
+
+void UpdateCheckTest::asksForTheVersionFileOfTheMakersSite_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("site root") << "" << QByteArray("/TSYcurrentversion.txt");
+    QTest::newRow("site in a folder") << "/tessary/" << QByteArray("/tessary/TSYcurrentversion.txt");
 }
 
 void UpdateCheckTest::asksForTheVersionFileOfTheMakersSite() {
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, path);
     TinyHttpServer server(TinyHttpServer::reply("1.2"));
-    Orvalis *w = mainWindowAskingLocalPort(server.port());
+    Orvalis *w = mainWindowWithSiteAt(local(server.port(), folder));
     QVERIFY(w->CommandsCheckForNewVersion()->Trigger());
     QCOMPARE(h->takeMessages(), QStringList{upToDate("1.2")});
 
-    QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].scheme(), QStringLiteral("http"));
-    QCOMPARE(asked[0].host(), QString::fromUtf8(BuildSettings::UpdateHost));
-    QCOMPARE(asked[0].port(80), BuildSettings::UpdatePort);
-    QCOMPARE(asked[0].path(), QStringLiteral("/TSYcurrentversion.txt"));
+    QCOMPARE(configured, QList<QUrl>{QUrl(QString::fromUtf8(BuildSettings::UpdateUrl))});
     const QList<QByteArray> requests = server.requests();
     QCOMPARE(requests.size(), 1);
-    QVERIFY2(requests[0].startsWith("GET /TSYcurrentversion.txt HTTP/1."), requests[0].constData());
+    QVERIFY2(requestLine(requests[0]).startsWith("GET " + path + " HTTP/1."), requests[0].constData());
+    // The port is part of the host a server is asked for.
+    const QByteArray host = "\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n";
+    QVERIFY2(requests[0].contains(host), requests[0].constData());
+}
+
+void UpdateCheckTest::replyOnAConnectionKeptOpenIsReadAtOnce() {
+    testing::LoopbackServer server([](testing::LoopbackServer &s, int client) {
+        if (s.SendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: keep-alive\r\n\r\n1.2"))
+            s.Pause(60000);
+    });
+    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
+    QElapsedTimer clock;
+    clock.start();
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{upToDate("1.2")});
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void UpdateCheckTest::redirects_data() {
+    QTest::addColumn<QString>("location"); // %1: this server's port, %2: another's, %3: a TLS server's
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("followed"); // the path asked for next here, if any
+    QTest::addColumn<int>("tlsHandshakes");
+    QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3")
+                                     << QByteArray("/current/TSYcurrentversion.txt") << 0;
+    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << QByteArray("/v") << 0;
+    QTest::newRow("plain http elsewhere")
+        << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
+    // Followed, and the stranger's certificate is refused.
+    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << QByteArray() << 1;
+    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
+}
+
+void UpdateCheckTest::redirects() {
+    QFETCH(QString, location);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, followed);
+    QFETCH(int, tlsHandshakes);
+    TinyHttpServer elsewhere(TinyHttpServer::reply("1.3"));
+    const auto tls = testing::LoopbackServer::Tls(TinyHttpServer::reply("1.3"));
+    testing::LoopbackServer server([&](testing::LoopbackServer &s, int client) {
+        if (!requestLine(s.requests().last()).startsWith("GET /TSYcurrentversion.txt ")) {
+            s.SendAll(client, TinyHttpServer::reply("1.3"));
+            return;
+        }
+        QString to = location;
+        to.replace(QLatin1String("%1"), QString::number(s.port()))
+            .replace(QLatin1String("%2"), QString::number(elsewhere.port()))
+            .replace(QLatin1String("%3"), QString::number(tls->port()));
+        s.SendAll(client, "HTTP/1.1 301 Moved Permanently\r\nLocation: " + to.toUtf8() +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
+    if (message != Problem)
+        h->answer(false);
+    QElapsedTimer clock;
+    clock.start();
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{message});
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Qt may ask again on a fresh connection when one is closed under it; how often is its affair.
+    QByteArrayList paths;
+    for (const QByteArray &request : server.requests()) {
+        const QByteArray path = requestLine(request).split(' ').value(1);
+        // An empty request: a connection Qt opened ahead and never used.
+        if (!path.isEmpty() && path != "/TSYcurrentversion.txt" && !paths.contains(path))
+            paths << path;
+    }
+    QCOMPARE(paths, followed.isEmpty() ? QByteArrayList() : QByteArrayList{followed});
+    QCOMPARE(elsewhere.connections(), 0);
+    QCOMPARE(tls->connections(), tlsHandshakes);
+    if (tlsHandshakes > 0)
+        QVERIFY(tls->requests().first().startsWith('\x16'));
+    QCOMPARE(tls->tlsSessions(), 0);
 }
 
 void UpdateCheckTest::silentServerTimesOut() {
     TinyHttpServer server(QByteArray(), true);
-    Orvalis *w = mainWindowAskingLocalPort(server.port());
+    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
     platform::seams().httpTimeoutMs = 400;
 
-    // The wait runs no event loop: nothing queued before the check runs before it ends.
+    // Timers go on while the check waits; a second check started by one of them does nothing.
     bool ranMeanwhile = false;
-    QTimer::singleShot(0, [&ranMeanwhile] { ranMeanwhile = true; });
+    QTimer::singleShot(50, w, [w, &ranMeanwhile] {
+        QCOMPARE(w->_CommandsCheckForNewVersion_Action(), false);
+        ranMeanwhile = true;
+    });
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     const qint64 waited = clock.elapsed();
-    QVERIFY(!ranMeanwhile);
-    QCoreApplication::processEvents();
     QVERIFY(ranMeanwhile);
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QVERIFY2(waited >= 350 && waited < 4000, qPrintable(QString::number(waited)));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.connections(), 1);
 }
 
 void UpdateCheckTest::nothingListeningIsAProblem() {
@@ -185,10 +287,15 @@ void UpdateCheckTest::nothingListeningIsAProblem() {
         TinyHttpServer closed(QByteArray("unused"));
         port = closed.port();
     }
-    Orvalis *w = mainWindowAskingLocalPort(port);
+    Orvalis *w = mainWindowWithSiteAt(local(port));
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     QCOMPARE(h->openedUrls, QList<QUrl>());
+}
+
+void UpdateCheckTest::cleanupTestCase() {
+    // A transfer the check gave up on under load ends on its own; not with the process cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 15000);
 }
 
 TESSARY_TEST_MAIN(UpdateCheckTest)

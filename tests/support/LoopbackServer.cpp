@@ -1,6 +1,11 @@
 #include "LoopbackServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,9 +23,37 @@ bool ready(int fd, short events, int ms) {
     return ::poll(&p, 1, ms) > 0;
 }
 
+// Made for these tests alone: self-signed for 127.0.0.1 and localhost.
+const char *const CertificatePem = R"(-----BEGIN CERTIFICATE-----
+MIIBmjCCAUGgAwIBAgIUCdsZPvSQh7hRqq8ULhV3a7LQ5GAwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDIwMzc1MFoYDzIxMjYxMTIw
+MjAzNzUwWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQChl2FeQGBG/e/HE+qGqHATSqwEtMxJhobrUAGJ+IxuxJg75pEF2Sl
+kfHn1FQJCBiZZC5tzoLfFy1lL7GFLuBco28wbTAdBgNVHQ4EFgQUle3pJZFi26rk
+VBwycCk/phCmLl8wHwYDVR0jBBgwFoAUle3pJZFi26rkVBwycCk/phCmLl8wDwYD
+VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARhwR/AAABgglsb2NhbGhvc3QwCgYIKoZI
+zj0EAwIDRwAwRAIgFw8pB8Qc/G7Sia5MIL6d1m3xesu9fda1U1be7siuxLACIFCB
+69VlOj/iex4pWXm9c5cIZ6r5ey86eJ3hpmU/teg2
+-----END CERTIFICATE-----
+)";
+
+const char *const KeyPem = R"(-----BEGIN EC PRIVATE KEY-----
+MHcCAQEEIGvT7H3Dmxa7bJfMrBdoMSrQkSL5quvPnxZf0yrbrADnoAoGCCqGSM49
+AwEHoUQDQgAEAoZdhXkBgRv3vxxPqhqhwE0qsBLTMSYaG61ABifiMbsSYO+aRBdk
+pZHx59RUCQgYmWQubc6C3xctZS+xhS7gXA==
+-----END EC PRIVATE KEY-----
+)";
+
 } // namespace
 
-LoopbackServer::LoopbackServer(Answer answer) : m_answer(std::move(answer)) {
+LoopbackServer::LoopbackServer(Answer answer) : LoopbackServer(std::move(answer), QByteArray()) {}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::Tls(const QByteArray &reply) {
+    return std::unique_ptr<LoopbackServer>(new LoopbackServer(Answer(), reply));
+}
+
+LoopbackServer::LoopbackServer(Answer answer, const QByteArray &tlsReply)
+    : m_answer(std::move(answer)), m_tls(!m_answer), m_tlsReply(tlsReply) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -82,6 +115,11 @@ void LoopbackServer::run() {
         if (client < 0)
             continue;
         ++m_connections;
+        if (m_tls) {
+            serveTls(client);
+            closeClient(client);
+            continue;
+        }
         QByteArray request;
         QElapsedTimer reading;
         reading.start();
@@ -99,8 +137,56 @@ void LoopbackServer::run() {
             m_requests << request;
         }
         m_answer(*this, client);
-        ::close(client);
+        closeClient(client);
     }
+}
+
+void LoopbackServer::closeClient(int client) {
+    // Dropped in the middle of an answer, the server resets the connection: the client loses
+    // whatever it has not read yet instead of reading on through the kernel's buffers.
+    if (m_stop) {
+        const linger reset{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ::close(client);
+}
+
+void LoopbackServer::serveTls(int client) {
+    char first[16];
+    const ssize_t n = ready(client, POLLIN, 2000) ? ::recv(client, first, sizeof first, MSG_PEEK) : 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests << QByteArray(first, n > 0 ? qsizetype(n) : 0);
+    }
+    QSslSocket socket;
+    if (!socket.setSocketDescriptor(::dup(client)))
+        return;
+    socket.setLocalCertificate(QSslCertificate(QByteArray(CertificatePem)));
+    socket.setPrivateKey(QSslKey(QByteArray(KeyPem), QSsl::Ec));
+    socket.startServerEncryption();
+    if (!socket.waitForEncrypted(3000))
+        return;
+    ++m_tlsSessions;
+    QByteArray request;
+    while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(2000))
+        request += socket.readAll();
+    socket.write(m_tlsReply);
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromHost();
+}
+
+QStringList TransferThreads() {
+    QStringList found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
+            found << name;
+    }
+    return found;
 }
 
 } // namespace testing
