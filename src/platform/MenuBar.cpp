@@ -151,8 +151,7 @@ MenuItem *MenuItem::Item(int index) const {
 void MenuItem::Bind(Window *owner, std::function<bool()> handler) {
     std::erase_if(m_bindings, [](const Binding &b) { return !b.owner || b.owner->IsClosed(); });
     m_bindings.push_back({owner, std::move(handler)});
-    connect(owner, &Window::Closed, this, &MenuItem::autoEnable);
-    connect(owner, &QObject::destroyed, this, &MenuItem::autoEnable);
+    connect(owner, &Window::Closed, this, &MenuItem::autoEnable); // windows close before they go
     autoEnable();
 }
 

@@ -255,9 +255,12 @@ int Window::chromeHeight() const {
 }
 
 bool Window::event(QEvent *event) {
-    const bool handled = QWidget::event(event);
     const QEvent::Type type = event->type();
-    if (m_holdArea && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
+    // Other events may delete the window (a deferred delete).
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+        return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (m_holdArea) {
         const QMargins frame = framedBy(this);
         if (!frame.isNull()) {
             const QRect area = *m_holdArea;
