@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -269,12 +270,12 @@ void CommandsTest::commandsAreDisabledWhileNoMainWindowIsOpen() {
 
     form->TextField2->setText(QStringLiteral("5079"));
     form->PushButton1->click();
-    Orvalis *w = platform::OpenInstance<Orvalis>();
+    QPointer<Orvalis> w = platform::OpenInstance<Orvalis>();
     QVERIFY(w);
     QCOMPARE(commandsEnabled(), on);
 
     pressCtrl(w, Qt::Key_L);
-    QTRY_VERIFY(w->IsClosed());
+    QTRY_VERIFY(!w || w->IsClosed()); // a closed window deletes itself
     form = platform::OpenInstance<LoginForm>();
     QVERIFY(form);
     QCOMPARE(commandsEnabled(), off);
@@ -303,7 +304,7 @@ void CommandsTest::commandShortcutsWorkFromEveryWindow_data() {
 void CommandsTest::commandShortcutsWorkFromEveryWindow() {
     QFETCH(QString, front);
     QFETCH(int, key);
-    Orvalis *w = login();
+    QPointer<Orvalis> w = login();
     const QHash<QString, std::function<platform::Window *()>> windows = {
         {"editor",
          [] {
@@ -350,7 +351,7 @@ void CommandsTest::commandShortcutsWorkFromEveryWindow() {
         QTRY_VERIFY(platform::OpenInstance<w_MasterPassword>());
         break;
     default:
-        QTRY_VERIFY(w->IsClosed());
+        QTRY_VERIFY(!w || w->IsClosed());
         QVERIFY(platform::OpenInstance<LoginForm>());
         QCOMPARE(platform::OpenInstance<w_Help>(), nullptr);
         QCOMPARE(platform::OpenInstance<w_insert_tab1>(), nullptr);
