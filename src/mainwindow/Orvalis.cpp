@@ -255,6 +255,8 @@ void Orvalis::Event_Open() {
     SetTop(100);
     const double left = platform::MainScreenSize().width() / 2.0 - Width() / 2.0;
     SetLeft(int(std::trunc(left)));
+    // A stored size or that place may not suit this screen: every control must stay in reach.
+    HoldInside(platform::MainScreenArea());
 
     for (platform::MenuItem *item :
          {CommandsChangeMasterPassword(), CommandsDeleteSheet(), CommandsExportCSV(), CommandsHelp(),

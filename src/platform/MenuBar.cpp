@@ -12,9 +12,16 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
+
+bool isEditCommand(const QString &name) {
+    return name == u"EditUndo" || name == u"EditCut" || name == u"EditCopy" || name == u"EditPaste" ||
+           name == u"EditClear" || name == u"EditSelectAll";
+}
 
 // The standard editing commands, on whichever text control has the focus.
 bool runEditCommand(const QString &name) {
@@ -63,15 +70,29 @@ bool runEditCommand(const QString &name) {
 } // namespace
 
 MenuItem::MenuItem(Kind kind, QObject *parent) : QObject(parent), m_kind(kind), m_action(new QAction(this)) {
+    m_action->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_action, &QAction::triggered, this, [this] { Trigger(); });
+}
+
+void MenuItem::SetName(const QString &name) {
+    setObjectName(name);
+    autoEnable();
+}
+
+void MenuItem::SetAutoEnable(bool on) {
+    m_autoEnable = on;
+    autoEnable();
 }
 
 void MenuItem::SetText(const QString &text) {
     m_text = text;
-    m_action->setText(text);
-    m_action->setSeparator(text == u"-");
+    const bool separator = text == u"-";
+    m_action->setSeparator(separator);
+    // A separator's text would be drawn beside its line.
+    m_action->setText(separator ? QString() : text);
     if (m_menu)
         m_menu->setTitle(text);
+    autoEnable();
 }
 
 bool MenuItem::Visible() const {
@@ -104,6 +125,7 @@ QMenu *MenuItem::Menu() {
         m_menu = new QMenu(m_text);
         m_menu->setObjectName(objectName());
         connect(this, &QObject::destroyed, m_menu, &QObject::deleteLater);
+        autoEnable();
     }
     return m_menu;
 }
@@ -127,7 +149,22 @@ MenuItem *MenuItem::Item(int index) const {
 }
 
 void MenuItem::Bind(Window *owner, std::function<bool()> handler) {
+    std::erase_if(m_bindings, [](const Binding &b) { return !b.owner || b.owner->IsClosed(); });
     m_bindings.push_back({owner, std::move(handler)});
+    connect(owner, &Window::Closed, this, &MenuItem::autoEnable); // windows close before they go
+    autoEnable();
+}
+
+bool MenuItem::answered() const {
+    if (m_kind == Kind::Quit || m_menu || m_action->isSeparator() || isEditCommand(Name()))
+        return true;
+    return std::any_of(m_bindings.begin(), m_bindings.end(),
+                       [](const Binding &b) { return b.owner && !b.owner->IsClosed(); });
+}
+
+void MenuItem::autoEnable() {
+    if (m_autoEnable)
+        SetEnabled(answered());
 }
 
 bool MenuItem::Trigger() {

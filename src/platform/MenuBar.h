@@ -17,7 +17,9 @@ class Window;
 
 // An item of a MenuBar: a menu title (once items are appended to it), a command, or a separator
 // (text "-"). Items named EditUndo, EditCut, EditCopy, EditPaste, EditClear and EditSelectAll do
-// the standard editing command on the focused text control; a Quit item quits.
+// the standard editing command on the focused text control; a Quit item quits. With AutoEnable on,
+// an item is enabled only while something answers it. Shortcuts work in every window of the
+// program, as they do under an application-wide menu bar.
 class MenuItem : public QObject {
     Q_OBJECT
 public:
@@ -27,9 +29,9 @@ public:
 
     Kind ItemKind() const { return m_kind; }
     QString Name() const { return objectName(); }
-    void SetName(const QString &name) { setObjectName(name); }
+    void SetName(const QString &name);
     bool AutoEnable() const { return m_autoEnable; }
-    void SetAutoEnable(bool on) { m_autoEnable = on; }
+    void SetAutoEnable(bool on);
     QString Text() const { return m_text; }
     void SetText(const QString &text);
     bool Visible() const;
@@ -55,6 +57,9 @@ public:
     QMenu *Menu(); // the menu of a title item
 
 private:
+    bool answered() const;
+    void autoEnable();
+
     Kind m_kind;
     bool m_autoEnable = false;
     QString m_text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ struct Seams {
     std::function<void(const QUrl &)> openUrl;
     std::function<QDateTime()> now;
     std::function<QSize()> screenSize;
+    std::function<QRect()> screenArea; // unset: the whole screenSize
     std::function<void(const QString &)> playSound;
     std::function<void(int)> quit;
     std::function<QString()> clipboardText;

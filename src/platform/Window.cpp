@@ -1,10 +1,15 @@
 #include "Window.h"
 
+#include "Seams.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -71,6 +76,13 @@ Qt::WindowFlags flagsFor(const Window::Design &design) {
     if (design.maximizeBox)
         flags |= Qt::WindowMaximizeButtonHint;
     return flags;
+}
+
+QMargins framedBy(const QWidget *window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
 }
 
 } // namespace
@@ -196,6 +208,43 @@ void Window::resizeContent(QSize content) {
     m_layout->activate();
 }
 
+void Window::HoldInside(const QRect &area) {
+    m_heldFrame = FrameMargins();
+    holdInside(area, m_heldFrame);
+    if (framedBy(this).isNull())
+        m_holdArea = area;
+}
+
+QMargins Window::FrameMargins() const {
+    const QMargins own = framedBy(this);
+    if (!own.isNull())
+        return own;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *widget : windows) {
+        if (widget != this && qobject_cast<const Window *>(widget)) {
+            const QMargins other = framedBy(widget);
+            if (!other.isNull())
+                return other;
+        }
+    }
+    return {};
+}
+
+void Window::holdInside(const QRect &area, const QMargins &frame) {
+    if (m_design.resizable) {
+        const QSize room(area.width() - frame.left() - frame.right(),
+                         area.height() - frame.top() - frame.bottom() - chromeHeight());
+        const QSize minimum = m_design.minimumSize.isValid() ? m_design.minimumSize : QSize(0, 0);
+        m_content->setMinimumSize(minimum.boundedTo(room).expandedTo(QSize(0, 0)));
+        m_layout->activate(); // the window's own minimum follows its content's
+        resizeContent(QSize(Width(), Height()).boundedTo(room));
+    }
+    const QSize outer = size().grownBy(frame);
+    const int left = std::max(area.left(), std::min(Left(), area.left() + area.width() - outer.width()));
+    const int top = std::max(area.top(), std::min(Top(), area.top() + area.height() - outer.height()));
+    move(left, top);
+}
+
 int Window::chromeHeight() const {
     int height = 0;
     if (m_menuBar)
@@ -203,6 +252,26 @@ int Window::chromeHeight() const {
     if (m_toolbar)
         height += m_toolbar->sizeHint().height();
     return height;
+}
+
+bool Window::event(QEvent *event) {
+    const QEvent::Type type = event->type();
+    // Other events may delete the window (a deferred delete).
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+        return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (m_holdArea) {
+        const QMargins frame = framedBy(this);
+        if (!frame.isNull()) {
+            const QRect area = *m_holdArea;
+            m_holdArea.reset();
+            if (frame != m_heldFrame) {
+                m_heldFrame = frame;
+                holdInside(area, frame);
+            }
+        }
+    }
+    return handled;
 }
 
 void Window::closeEvent(QCloseEvent *event) {
@@ -229,6 +298,15 @@ void Window::keyPressEvent(QKeyEvent *event) {
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+QRect MainScreenArea() {
+    if (seams().screenArea)
+        return seams().screenArea();
+    if (seams().screenSize)
+        return QRect(QPoint(0, 0), seams().screenSize());
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first()->availableGeometry();
 }
 
 } // namespace platform

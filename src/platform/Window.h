@@ -3,11 +3,14 @@
 #include "Picture.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QMenuBar;
@@ -95,6 +98,14 @@ public:
     void SetWidth(qint64 width);
     void SetHeight(qint64 height);
 
+    // Keeps the whole window, its frame included, inside the area: smaller where it must be (below
+    // its minimum size only where the area is smaller still), then moved as little as it takes.
+    // Done again once the window system has framed the window, whose frame is known only then.
+    void HoldInside(const QRect &area);
+    // The window system's frame around the window: its own once it is framed, before that the
+    // frame of another window of the program.
+    QMargins FrameMargins() const;
+
 signals:
     void Closed();
 
@@ -103,12 +114,14 @@ protected:
     virtual void Event_Open() {}
     virtual void Event_Close() {}
 
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void resizeContent(QSize content);
     int chromeHeight() const;
+    void holdInside(const QRect &area, const QMargins &frame);
 
     Design m_design;
     QVBoxLayout *m_layout;
@@ -117,7 +130,12 @@ private:
     QToolBar *m_toolbar = nullptr;
     QPointer<QPushButton> m_defaultButton;
     bool m_closed = false;
+    std::optional<QRect> m_holdArea; // until the window system has framed the window
+    QMargins m_heldFrame;
 };
+
+// The main screen's area that windows may take: the first screen without the desktop's panels.
+QRect MainScreenArea();
 
 // The one shared instance of a window class: the open window, else a new one built from its design.
 template <class W> QPointer<W> &ImplicitSlot() {

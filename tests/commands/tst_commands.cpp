@@ -9,6 +9,7 @@
 #include "help/InfoWindow.h"
 #include "help/wAbout.h"
 #include "help/w_Help.h"
+#include "mainwindow/MainMenuBar.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Listbox.h"
@@ -19,6 +20,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -35,6 +39,9 @@ private slots:
     void lockScreenClosesEveryWindowAndReturnsToLogin_data();
     void lockScreenClosesEveryWindowAndReturnsToLogin();
     void menuHandlersAnswerFalse();
+    void commandsAreDisabledWhileNoMainWindowIsOpen();
+    void commandShortcutsWorkFromEveryWindow_data();
+    void commandShortcutsWorkFromEveryWindow();
 
 private:
     Orvalis *login() {
@@ -50,6 +57,23 @@ private:
             QVERIFY(main);
         }();
         return main;
+    }
+    // The twelve Commands items, enabled or not, as the menu bar's actions show them.
+    static QList<bool> commandsEnabled() {
+        QList<bool> enabled;
+        const QList<QAction *> actions = MainMenuBar::Instance()->Child(QStringLiteral("Commands"))->Menu()->actions();
+        for (QAction *action : actions) {
+            if (!action->isSeparator())
+                enabled << action->isEnabled();
+        }
+        return enabled;
+    }
+    // A key pressed with Ctrl in the window in front, delivered as the window system delivers it.
+    static void pressCtrl(platform::Window *front, Qt::Key key) {
+        front->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(front));
+        QTest::keyClick(front->windowHandle(), key, Qt::ControlModifier);
+        QApplication::processEvents();
     }
     QByteArray prefs() const {
         QFile f(h->prefsFile());
@@ -223,6 +247,115 @@ void CommandsTest::menuHandlersAnswerFalse() {
     QVERIFY(h->takeMessages().value(0).startsWith(QLatin1String("OK Backup created on your Desktop")));
     QVERIFY(!w->_CommandsLockScreen_Action());
     QVERIFY(platform::OpenInstance<LoginForm>());
+}
+
+void CommandsTest::commandsAreDisabledWhileNoMainWindowIsOpen() {
+    const QList<bool> off(12, false), on(12, true);
+    h->createDatabase();
+    App::Instance()->WritePrefs();
+    Module1::PrefsTipsTicked = 0;
+    LoginForm *form = platform::ImplicitInstance<LoginForm>();
+    QCOMPARE(commandsEnabled(), off);
+    // The login window's own menu bar shows them so; Quit and the editing commands stay usable.
+    QMenuBar *bar = form->findChild<QMenuBar *>();
+    QVERIFY(bar &&
+            bar->actions().value(2)->menu() == MainMenuBar::Instance()->Child(QStringLiteral("Commands"))->Menu());
+    QVERIFY(MainMenuBar::Instance()->FindItem(QStringLiteral("FileQuit"))->Enabled());
+    QVERIFY(MainMenuBar::Instance()->FindItem(QStringLiteral("EditPaste"))->Enabled());
+    for (Qt::Key key : {Qt::Key_L, Qt::Key_P, Qt::Key_M})
+        pressCtrl(form, key);
+    QCOMPARE(platform::OpenInstance<w_PasswordGenerator>(), nullptr);
+    QCOMPARE(platform::OpenInstance<w_MasterPassword>(), nullptr);
+    QCOMPARE(platform::OpenInstance<LoginForm>(), form);
+
+    form->TextField2->setText(QStringLiteral("5079"));
+    form->PushButton1->click();
+    QPointer<Orvalis> w = platform::OpenInstance<Orvalis>();
+    QVERIFY(w);
+    QCOMPARE(commandsEnabled(), on);
+
+    pressCtrl(w, Qt::Key_L);
+    QTRY_VERIFY(!w || w->IsClosed()); // a closed window deletes itself
+    form = platform::OpenInstance<LoginForm>();
+    QVERIFY(form);
+    QCOMPARE(commandsEnabled(), off);
+    QVERIFY(!MainMenuBar::Instance()->FindItem(QStringLiteral("CommandsPasswordGenerator"))->Trigger());
+    QCOMPARE(platform::OpenInstance<w_PasswordGenerator>(), nullptr);
+
+    form->TextField2->setText(QStringLiteral("5079"));
+    form->PushButton1->click();
+    QVERIFY(platform::OpenInstance<Orvalis>());
+    QCOMPARE(commandsEnabled(), on);
+}
+
+void CommandsTest::commandShortcutsWorkFromEveryWindow_data() {
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+P over a password editor") << "editor" << int(Qt::Key_P);
+    QTest::newRow("Ctrl+M over the generator") << "generator" << int(Qt::Key_M);
+    QTest::newRow("Ctrl+L over the help centre") << "help" << int(Qt::Key_L);
+    QTest::newRow("Ctrl+L over a telephone editor") << "phone editor" << int(Qt::Key_L);
+    QTest::newRow("Ctrl+P over the tips") << "tips" << int(Qt::Key_P);
+    QTest::newRow("Ctrl+M over About") << "about" << int(Qt::Key_M);
+    QTest::newRow("Ctrl+L over the master-password window") << "master" << int(Qt::Key_L);
+    QTest::newRow("Ctrl+P over the main window") << "main" << int(Qt::Key_P);
+}
+
+void CommandsTest::commandShortcutsWorkFromEveryWindow() {
+    QFETCH(QString, front);
+    QFETCH(int, key);
+    QPointer<Orvalis> w = login();
+    const QHash<QString, std::function<platform::Window *()>> windows = {
+        {"editor",
+         [] {
+             return platform::ImplicitInstance<w_insert_tab0>();
+         }},
+        {"phone editor",
+         [] {
+             return platform::ImplicitInstance<w_insert_tab1>();
+         }},
+        {"generator",
+         [] {
+             return platform::ImplicitInstance<w_PasswordGenerator>();
+         }},
+        {"help",
+         [] {
+             return platform::ImplicitInstance<w_Help>();
+         }},
+        {"tips",
+         [] {
+             return platform::ImplicitInstance<InfoWindow>();
+         }},
+        {"about",
+         [] {
+             return platform::ImplicitInstance<wAbout>();
+         }},
+        {"master",
+         [] {
+             return platform::ImplicitInstance<w_MasterPassword>();
+         }},
+        {"main",
+         [w] {
+             return w;
+         }},
+    };
+    platform::Window *inFront = windows.value(front)();
+    inFront->Show();
+    pressCtrl(inFront, Qt::Key(key));
+
+    switch (key) {
+    case Qt::Key_P:
+        QTRY_VERIFY(platform::OpenInstance<w_PasswordGenerator>());
+        break;
+    case Qt::Key_M:
+        QTRY_VERIFY(platform::OpenInstance<w_MasterPassword>());
+        break;
+    default:
+        QTRY_VERIFY(!w || w->IsClosed());
+        QVERIFY(platform::OpenInstance<LoginForm>());
+        QCOMPARE(platform::OpenInstance<w_Help>(), nullptr);
+        QCOMPARE(platform::OpenInstance<w_insert_tab1>(), nullptr);
+    }
 }
 
 TESSARY_TEST_MAIN(CommandsTest)

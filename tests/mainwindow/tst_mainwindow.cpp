@@ -8,6 +8,7 @@
 #include "platform/System.h"
 #include "support/TestCase.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QSlider>
@@ -21,6 +22,10 @@ private slots:
     void opensAtStoredSizeCentredWithRowCommandsOff();
     void nonsenseSizesKeepTheWindowUsable_data();
     void nonsenseSizesKeepTheWindowUsable();
+    void opensInsideTheScreensAvailableArea_data();
+    void opensInsideTheScreensAvailableArea();
+    void theSizeTheUserGivesIsStored_data();
+    void theSizeTheUserGivesIsStored();
     void resizingAnchorsTheControls();
     void textSizeButtonsReachThePreferencesAtClose();
     void closingEmptiesClipboardAndWritesPreferences();
@@ -92,7 +97,6 @@ void MainWindowTest::opensAtStoredSizeCentredWithRowCommandsOff_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("left");
     QTest::newRow("1440 screen") << QSize(1440, 900) << 1101 << 169;
-    QTest::newRow("wider than the screen: toward zero") << QSize(1024, 768) << 1101 << -38;
     QTest::newRow("exact half") << QSize(2048, 1152) << 1024 << 512;
 }
 
@@ -148,6 +152,99 @@ void MainWindowTest::nonsenseSizesKeepTheWindowUsable() {
     const QList<QByteArray> lines = prefs().split('\n');
     QCOMPARE(lines.value(1).toInt(), w->Width());
     QCOMPARE(lines.value(3), QByteArray(listSize == 13.5 ? "13.5" : listSize == 17 ? "17" : "0"));
+}
+
+// Marks in the table below: all the room the area leaves (less the frame, and the menu bar and
+// toolbar for the height), or the top that puts the frame's bottom edge on the area's.
+constexpr int Fill = -1;
+constexpr int Bottom = -1;
+
+void MainWindowTest::opensInsideTheScreensAvailableArea_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("fits: as stored, top 100, centred")
+        << QSize(1440, 900) << QRect(0, 0, 1440, 900) << QSize(1101, 634) << QSize(1101, 634) << QPoint(169, 100);
+    QTest::newRow("1366x768: moved up until the bottom row shows")
+        << QSize(1366, 768) << QRect(0, 0, 1366, 768) << QSize(1101, 634) << QSize(1101, 634) << QPoint(132, Bottom);
+    QTest::newRow("1024x768: narrower, from the left edge")
+        << QSize(1024, 768) << QRect(0, 0, 1024, 768) << QSize(1101, 634) << QSize(Fill, 634) << QPoint(0, Bottom);
+    QTest::newRow("30000x20000: held to the area")
+        << QSize(1440, 900) << QRect(0, 0, 1440, 900) << QSize(30000, 20000) << QSize(Fill, Fill) << QPoint(0, 0);
+    QTest::newRow("panel above, dock on the left")
+        << QSize(1366, 768) << QRect(64, 32, 1302, 736) << QSize(1101, 634) << QSize(1101, 634) << QPoint(132, Bottom);
+    QTest::newRow("dock on the left pushes it right")
+        << QSize(1280, 1024) << QRect(200, 0, 1080, 1024) << QSize(1101, 634) << QSize(Fill, 634) << QPoint(200, 100);
+    QTest::newRow("smaller than the minimum size: below it")
+        << QSize(800, 600) << QRect(0, 0, 800, 600) << QSize(1101, 634) << QSize(Fill, Fill) << QPoint(0, 0);
+    QTest::newRow("below the minimum on a big screen")
+        << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << QSize(500, 300) << QSize(1024, 600) << QPoint(448, 100);
+}
+
+void MainWindowTest::opensInsideTheScreensAvailableArea() {
+    QFETCH(QSize, screen);
+    QFETCH(QRect, area);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, place);
+    h->setScreenSize(screen);
+    platform::seams().screenArea = [area] {
+        return area;
+    };
+    Orvalis *w = open(stored.width(), stored.height());
+    const int chrome = w->height() - w->Height(); // menu bar and toolbar
+    const QSize frame = w->frameGeometry().size() - w->size();
+    if (size.width() == Fill)
+        size.setWidth(area.width() - frame.width());
+    if (size.height() == Fill)
+        size.setHeight(area.height() - frame.height() - chrome);
+    if (place.y() == Bottom)
+        place.setY(area.y() + area.height() - frame.height() - chrome - size.height());
+    QCOMPARE(QSize(w->Width(), w->Height()), size);
+    QCOMPARE(QPoint(w->Left(), w->Top()), place);
+    QVERIFY(area.contains(w->frameGeometry()));
+
+    // Every control of the bottom row and the toolbar lies inside the area.
+    QApplication::processEvents();
+    for (QWidget *control : {static_cast<QWidget *>(w->Bsize1), static_cast<QWidget *>(w->TNOE),
+                             static_cast<QWidget *>(w->Label1), static_cast<QWidget *>(w->MainToolbar1)}) {
+        const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(area.contains(onScreen), qPrintable(control->metaObject()->className()));
+    }
+}
+
+void MainWindowTest::theSizeTheUserGivesIsStored_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("closing the window") << false;
+    QTest::newRow("the toolbar's Quit") << true;
+}
+
+void MainWindowTest::theSizeTheUserGivesIsStored() {
+    QFETCH(bool, quit);
+    h->setScreenSize(QSize(1366, 768));
+    Orvalis *w = open(30000, 20000);
+    const int chrome = w->height() - w->Height();
+    const QSize held = QSize(1366, 768) - (w->frameGeometry().size() - w->size()) - QSize(0, chrome);
+    const auto storedSize = [&] {
+        const QList<QByteArray> lines = prefs().split('\n');
+        return QSize(lines.value(1).toInt(), lines.value(2).toInt());
+    };
+    w->Close();
+    QCOMPARE(storedSize(), held); // what the window had, never the nonsense
+
+    w = platform::ImplicitInstance<Orvalis>();
+    QCOMPARE(QSize(w->Width(), w->Height()), held);
+    w->resize(1200, 650 + chrome); // as the window system does while the user drags
+    QApplication::processEvents();
+    if (quit) {
+        w->MainToolbar1->Click(w->MainToolbar1->QuitButton);
+        QCOMPARE(h->quitCodes, QList<int>{0});
+    } else {
+        w->Close();
+    }
+    QCOMPARE(storedSize(), QSize(1200, 650));
 }
 
 void MainWindowTest::resizingAnchorsTheControls() {

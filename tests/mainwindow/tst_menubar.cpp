@@ -17,6 +17,7 @@ class MenuBarTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void barHoldsEveryItemInOrder();
+    void separatorsAreBareLines();
     void windowAccessorsFindEveryItem();
     void quitItemClosesWindowsAndQuits();
     void editItemsActOnTheFocusedField();
@@ -80,6 +81,30 @@ void MenuBarTest::barHoldsEveryItemInOrder() {
     // "Cmd+" is the platform's command key.
     QCOMPARE(bar->FindItem(QStringLiteral("CommandsLockScreen"))->Action()->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+void MenuBarTest::separatorsAreBareLines() {
+    // A separator looks exactly like one the toolkit makes without any text.
+    int separators = 0;
+    for (const char *name : {"FileMenu", "EditMenu", "Commands"}) {
+        QMenu *menu = MainMenuBar::Instance()->Child(QLatin1String(name))->Menu();
+        menu->adjustSize();
+        const QImage shown = menu->grab().toImage();
+        QMenu bare;
+        bare.addAction(QStringLiteral("x"));
+        QAction *line = bare.addSeparator();
+        bare.addAction(QStringLiteral("y"));
+        bare.setFixedWidth(menu->width());
+        bare.adjustSize();
+        const QImage expected = bare.grab().toImage().copy(bare.actionGeometry(line));
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                continue;
+            ++separators;
+            QCOMPARE(shown.copy(menu->actionGeometry(action)), expected);
+        }
+    }
+    QCOMPARE(separators, 6);
 }
 
 void MenuBarTest::windowAccessorsFindEveryItem() {

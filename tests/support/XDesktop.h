@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+
+class QProcess;
 
 namespace testing {
 
@@ -34,6 +38,29 @@ void Focus(const QString &window);
 void Type(const QString &text);
 void Key(const QString &keys);
 QString Clipboard();
+
+// ---- Under a window manager -------------------------------------------------------------------
+
+// Starts a window manager (openbox) on the display and waits until it manages windows; "" when it
+// does, else why it cannot.
+QString StartWindowManager(QProcess &manager);
+// The window as the X server holds it, in screen coordinates: its client area alone, or with the
+// frame the window manager drew around it.
+QRect ClientGeometry(const QString &window);
+QRect FrameGeometry(const QString &window);
+// The screen less the desktop's panels, as the window manager reports it.
+QRect WorkArea();
+// The picture of the topmost pop-up (an open menu); null when none is open.
+QImage TopPopup();
+// Raises and focuses the window through the window manager.
+void Activate(const QString &window);
+void ClickAt(QPoint onScreen);
+
+// Menu titles in a window's menu bar, from the top left corner of its client area.
+namespace MenuTitles {
+inline const QPoint File(20, 10);
+inline const QPoint Commands(116, 10);
+} // namespace MenuTitles
 
 } // namespace XDesktop
 } // namespace testing

@@ -1,0 +1,245 @@
+#include "support/TestCase.h"
+#include "support/XDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+using namespace testing;
+
+// The real program on a screen of the size xvfb-run gives it, under a real window manager: windows
+// get frames, the focus moves as the window manager decides and the keyboard goes where a user's would.
+class WindowManagerTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void mainWindowFitsTheScreen_data();
+    void mainWindowFitsTheScreen();
+    void commandShortcutsFollowTheMainWindow();
+
+private:
+    void startProgram();
+    QString logIn();
+    QList<int> storedPrefs() const;
+    void stopProgram();
+
+    QProcess m_manager;
+    QProcess m_program;
+};
+
+// Pixels as dark as an enabled item's text; a disabled item's text is light grey.
+static int darkPixels(const QImage &picture) {
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 90;
+    }
+    return dark;
+}
+
+void WindowManagerTest::initTestCase() {
+    QString unavailable = XDesktop::Unavailable();
+    if (unavailable.isEmpty())
+        unavailable = XDesktop::StartWindowManager(m_manager);
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+}
+
+void WindowManagerTest::cleanupTestCase() {
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+    if (m_manager.state() != QProcess::NotRunning) {
+        m_manager.terminate();
+        m_manager.waitForFinished(5000);
+    }
+}
+
+void WindowManagerTest::startProgram() {
+    if (m_program.state() != QProcess::NotRunning) { // left behind by a test that failed
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), h->home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h->home() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h->home() + QStringLiteral("/.config"));
+    m_program.setProcessEnvironment(env);
+    m_program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
+    m_program.start();
+    QVERIFY(m_program.waitForStarted());
+}
+
+void WindowManagerTest::stopProgram() {
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+}
+
+// Logs in at the login window and closes the tips; the main window's id.
+QString WindowManagerTest::logIn() {
+    using namespace XDesktop;
+    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    if (login.isEmpty())
+        return QString();
+    Activate(login);
+    Type(QStringLiteral("5079"));
+    Key(QStringLiteral("Return"));
+    const QString main = WaitForWindow(QStringLiteral("Tessary"));
+    const QString tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
+    if (!tips.isEmpty()) {
+        Activate(tips);
+        Key(QStringLiteral("Return")); // Close is its default button
+    }
+    return main;
+}
+
+QList<int> WindowManagerTest::storedPrefs() const {
+    QFile file(h->prefsFile());
+    QList<int> values;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n'))
+            values << line.toInt();
+    }
+    return values;
+}
+
+void WindowManagerTest::mainWindowFitsTheScreen_data() {
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::newRow("the stored size of a new user") << QByteArray();
+    QTest::newRow("a stored size of 30000x20000") << QByteArray("1\n30000\n20000\n13\n");
+}
+
+void WindowManagerTest::mainWindowFitsTheScreen() {
+    using namespace XDesktop;
+    QFETCH(QByteArray, prefs);
+    if (!prefs.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(h->prefsFile()).path()));
+        QFile file(h->prefsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(prefs);
+    }
+    startProgram();
+    QString main = logIn();
+    QVERIFY(!main.isEmpty());
+
+    // The whole frame, title bar and borders included, lies on the screen.
+    const QRect area = WorkArea();
+    QVERIFY(area.isValid());
+    QTRY_VERIFY2(area.contains(FrameGeometry(main)), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                                                    .arg(FrameGeometry(main).x())
+                                                                    .arg(FrameGeometry(main).y())
+                                                                    .arg(FrameGeometry(main).width())
+                                                                    .arg(FrameGeometry(main).height())
+                                                                    .arg(area.width())
+                                                                    .arg(area.height())));
+    const QRect frame = FrameGeometry(main);
+    const QRect client = ClientGeometry(main);
+    const int borders = frame.width() - client.width();
+    if (area.width() - borders >= 1024)
+        QVERIFY(client.width() >= 1024); // never below the minimum where the screen allows it
+    else
+        QCOMPARE(frame.width(), area.width());
+    if (prefs.isEmpty())
+        QCOMPARE(frame.top(), std::min(100, area.y() + area.height() - frame.height())); // as high as it must
+
+    // Lock Screen stores the size the window has, never the nonsense it was asked for.
+    Activate(main);
+    Key(QStringLiteral("ctrl+l"));
+    QVERIFY(!WaitForWindow(QStringLiteral("Tessary Login Screen")).isEmpty());
+    QList<int> stored = storedPrefs();
+    QCOMPARE(stored.value(1), client.width());
+    const int chrome = client.height() - stored.value(2); // menu bar and toolbar
+    QVERIFY2(chrome > 0 && chrome < 200, qPrintable(QString::number(chrome)));
+
+    // The next main window opens at that size; the size the user drags it to is what Quit stores.
+    main = logIn();
+    QVERIFY(!main.isEmpty());
+    QTRY_VERIFY(area.contains(FrameGeometry(main)));
+    QCOMPARE(ClientGeometry(main).size(), client.size());
+    const QSize dragged(std::min(1050, client.width()), client.height() - 20);
+    xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
+    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+    stored = storedPrefs();
+    QCOMPARE(QSize(stored.value(1), stored.value(2)), dragged - QSize(0, chrome));
+}
+
+void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
+    using namespace XDesktop;
+    using namespace XDesktop::MainWindowSpots;
+    // The picture of a menu opened with a click on its title.
+    const auto menuOf = [](const QString &window, QPoint title) {
+        ClickAt(ClientGeometry(window).topLeft() + title);
+        QImage picture;
+        for (int tries = 0; tries < 50 && picture.isNull(); ++tries) {
+            picture = TopPopup();
+            if (picture.isNull())
+                QThread::msleep(100);
+        }
+        Key(QStringLiteral("Escape"));
+        Key(QStringLiteral("Escape"));
+        return picture;
+    };
+    const auto gone = [](const char *title) {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^%1$").arg(QLatin1String(title))})
+            .isEmpty();
+    };
+    startProgram();
+    QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+
+    // Before the first login every Commands item is disabled; File › Quit is not.
+    const QImage file = menuOf(login, MenuTitles::File);
+    QVERIFY(!file.isNull() && darkPixels(file) > 0);
+    QImage commands = menuOf(login, MenuTitles::Commands);
+    QVERIFY(commands.height() > 200);
+    QCOMPARE(darkPixels(commands), 0);
+
+    const QString main = logIn();
+    QVERIFY(!main.isEmpty());
+    commands = menuOf(main, MenuTitles::Commands);
+    QVERIFY(commands.height() > 200 && darkPixels(commands) > 0);
+
+    // Their shortcuts reach the main window whichever window of the program is in front.
+    Activate(main);
+    Key(QStringLiteral("ctrl+p"));
+    const QString generator = WaitForWindow(QStringLiteral("Password Generator"));
+    QVERIFY(!generator.isEmpty());
+    Activate(generator);
+    Key(QStringLiteral("ctrl+m"));
+    const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
+    QVERIFY(!master.isEmpty());
+    Activate(main);
+    ClickAt(ClientGeometry(main).topLeft() + New);
+    const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
+    QVERIFY(!editor.isEmpty());
+    Activate(editor);
+    Key(QStringLiteral("ctrl+l"));
+    login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+    QTRY_VERIFY(gone("Tessary") && gone("Password Generator") && gone("Master Password Window") &&
+                gone("Data Insert Window"));
+
+    // Locked: disabled again, and their shortcuts do nothing.
+    commands = menuOf(login, MenuTitles::Commands);
+    QVERIFY(commands.height() > 200);
+    QCOMPARE(darkPixels(commands), 0);
+    Activate(login);
+    Key(QStringLiteral("ctrl+p"));
+    QThread::msleep(500);
+    QVERIFY(gone("Password Generator"));
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+}
+
+TESSARY_TEST_MAIN(WindowManagerTest)
+#include "tst_windowmanager.moc"
