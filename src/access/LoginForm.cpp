@@ -155,7 +155,7 @@ void LoginForm::upgradeLegacyPassword(const QString &typed) {
 }
 
 void LoginForm::PushButton2_Action() {
-    platform::SetClipboardText(QString());
+    platform::EmptyClipboard();
     Preferences::Write();
     platform::Quit(0);
 }

@@ -25,6 +25,8 @@ public:
     int LastIndex() const;
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
+    // The row at a point of the list's viewport, or -1 where there is none (below the last row).
+    int RowFromXY(int x, int y);
     int ListIndex() const;
     void SetListIndex(int row);
     int SelCount() const;

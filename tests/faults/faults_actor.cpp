@@ -130,6 +130,7 @@ int main(int argc, char **argv) {
     s.playSound = [](const QString &) {
     };
     s.openUrl = [](const QUrl &) {
+        return true;
     };
     s.clipboardText = [] {
         return QString();
