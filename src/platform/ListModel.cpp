@@ -172,15 +172,9 @@ void ListModel::SortBy(int column, bool ascending) {
             std::rotate(at, order.begin() + row, order.begin() + row + 1);
         }
     } else {
-        // One sort key per row, made once: comparing keys is many times faster than comparing texts.
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(std::size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            keys.push_back(language.sortKey(cell(row).toString()));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-            return ascending ? c < 0 : c > 0;
-        });
+        // Texts compared directly: the collator skips what two texts share and stops at their first
+        // difference, which (measured) beats making a collation key of every whole text.
+        std::stable_sort(order.begin(), order.end(), before);
     }
     reorder(order, !fewOutOfOrder);
 }
