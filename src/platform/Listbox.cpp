@@ -194,12 +194,23 @@ void Listbox::mousePressEvent(QMouseEvent *event) {
     m_contextualClick = event->button() == Qt::RightButton;
     const bool consumed = MouseDown && MouseDown(int(event->position().x()), int(event->position().y()));
     m_contextualClick = false;
-    // A contextual click on no row is about no entry: it leaves the selection alone.
-    if (consumed || (event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid())) {
+    // A contextual click on no row is about no entry: neither its press nor its release may change
+    // the selection.
+    m_ignoreRelease = event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid();
+    if (consumed || m_ignoreRelease) {
         event->accept();
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+void Listbox::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_ignoreRelease && event->button() == Qt::RightButton) {
+        m_ignoreRelease = false;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void Listbox::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -65,6 +65,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -79,6 +80,7 @@ private:
     int m_sortedColumn = -1;
     double m_textSize = 0;
     bool m_contextualClick = false;
+    bool m_ignoreRelease = false;
     int m_lastListIndex = -1;
     int m_lastSelCount = 0;
 };

@@ -325,13 +325,19 @@ void SheetListsTest::contextualClickOpensTheClickedRow() {
     QCOMPARE(h->openedUrls, (QList<QUrl>{QUrl(QStringLiteral("http://first.example"))}));
     QCOMPARE(list->ListIndex(), 0);
 
-    // Empty space below the rows: nothing opens and the selection stays.
+    // Empty space below the rows: nothing opens and the selection stays, also after a press whose
+    // release went to a message box (the site could not be opened) instead of the list.
     h->openedUrls.clear();
     const QPoint below = rowCentre(list, 1) + QPoint(0, 200);
     QCOMPARE(list->RowFromXY(below.x(), below.y()), -1);
     rightClick(list, below);
     QVERIFY(h->openedUrls.isEmpty());
     QCOMPARE(list->ListIndex(), 0);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowCentre(list, 1));
+    QCOMPARE(list->ListIndex(), 1);
+    rightClick(list, below);
+    QCOMPARE(list->ListIndex(), 1);
+    h->openedUrls.clear();
 
     // A plain click opens nothing; a right-click on the telephone list neither.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
