@@ -1,5 +1,7 @@
 #include "ListModel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,9 +36,13 @@ ListModel::~ListModel() {
     std::vector<qsizetype>().swap(m_ends);
 #ifdef __GLIBC__
     // A large list's texts are many small blocks in the middle of the heap, which the allocator
-    // keeps for the process; handed back now, they do not add to what the next window needs.
+    // keeps for the process; handed back, they do not add to what the next window needs. That is
+    // done on the event loop's next pass, which a program that is quitting never makes: there the
+    // trim would only hold up the end (it costs a page-table flush per stretch of free memory).
     if (large) {
-        malloc_trim(0);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { malloc_trim(0); }, Qt::QueuedConnection);
     }
 #endif
 }
