@@ -16,6 +16,10 @@ namespace {
 // again, and giving them back would only make the next list fetch fresh pages.
 constexpr std::size_t LargeCellCount = 300000;
 
+// From this many rows on, a whole sort makes one collation key per row (measured: at 10,000 rows
+// comparing texts is as quick, at 20,000 keys take half the time, at 100,000 a third).
+constexpr int KeyedRows = 20000;
+
 // The user's language orders the rows. A C locale names none; the language-neutral order still puts
 // accented letters beside their base letter, as the C locale's order of code points does not.
 QLocale sortLocale() {
@@ -177,10 +181,21 @@ void ListModel::SortBy(int column, bool ascending) {
             const auto at = std::upper_bound(order.begin(), order.begin() + row, row, before);
             std::rotate(at, order.begin() + row, order.begin() + row + 1);
         }
-    } else {
+    } else if (rows < KeyedRows) {
         // Texts compared directly: the collator skips what two texts share and stops at their first
-        // difference, which (measured) beats making a collation key of every whole text.
+        // difference, quicker here than making a collation key of every whole text.
         std::stable_sort(order.begin(), order.end(), before);
+    } else {
+        // A long list's texts, scattered over memory, are read once each to make their keys; the
+        // keys then compare as plain bytes.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(std::size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            keys.push_back(language.sortKey(cell(row).toString()));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
     }
     reorder(order, !fewOutOfOrder);
 }

@@ -137,6 +137,7 @@ void ListModelTest::sortIsStableAndIgnoresCase_data() {
     QTest::newRow("many rows, descending") << 3000 << false << false;
     QTest::newRow("characters outside the BMP") << 3000 << true << true;
     QTest::newRow("a few rows") << 5 << true << false;
+    QTest::newRow("a long list, sorted by keys") << 25000 << true << true;
 }
 
 void ListModelTest::sortIsStableAndIgnoresCase() {
