@@ -201,7 +201,7 @@ void LoginForm::upgradeLegacyPassword(const QString &typed) {
 }
 
 void LoginForm::PushButton2_Action() {
-    platform::SetClipboardText(QString());
+    platform::EmptyClipboard();
     Preferences::Write();
     platform::Quit(0);
 }

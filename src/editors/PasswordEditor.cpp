@@ -53,7 +53,7 @@ void PasswordEditor::TextField5_Open() {
 bool PasswordEditor::ImageWell1_MouseDown(qint64, qint64) {
     const QString password = TextField4->text();
     if (!password.isEmpty()) {
-        platform::SetClipboardText(password);
+        platform::SetClipboardSecret(password);
         ImageWell1->SetImage(Resources::cbticked());
     }
     return false;

@@ -95,7 +95,7 @@ void w_PasswordGenerator::PushButton1_Action() {
         platform::MsgBox(QStringLiteral("Generate a password first"));
         return;
     }
-    platform::SetClipboardText(password);
+    platform::SetClipboardSecret(password);
     Label3->SetText(QStringLiteral("OK saved"));
     Timer1->SetPeriod(2000);
     Timer1->SetMode(platform::Timer::Mode::Single);

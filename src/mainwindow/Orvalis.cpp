@@ -186,11 +186,15 @@ void Orvalis::Listbox1_DoubleClick() {
     openForEditing(PasswordSheet);
 }
 
-bool Orvalis::Listbox1_MouseDown(qint64, qint64) {
-    if (Listbox1->ListIndex() == -1)
+bool Orvalis::Listbox1_MouseDown(qint64 x, qint64 y) {
+    if (!Listbox1->IsContextualClick())
         return false;
-    if (Listbox1->IsContextualClick())
-        openWebSite();
+    // The row under the pointer is the one the user means; below the last row there is none.
+    const int row = Listbox1->RowFromXY(int(x), int(y));
+    if (row < 0)
+        return false;
+    Listbox1->SetListIndex(row);
+    openWebSite();
     return false;
 }
 
@@ -230,12 +234,7 @@ void Orvalis::selectionRule(platform::Listbox *list, bool withGo) {
 }
 
 void Orvalis::openWebSite() {
-    const int row = Listbox1->ListIndex();
-    if (row < 0)
-        return;
-    const QString site = Listbox1->Cell(row, 2);
-    const bool hasScheme = site.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
-    platform::ShowURL(hasScheme ? site : QStringLiteral("http://") + site);
+    SheetList::OpenWebSite(Listbox1);
 }
 
 // ---- Opening, closing, text size, opacity ----------------------------------------------------
@@ -268,7 +267,7 @@ void Orvalis::Event_Open() {
 }
 
 void Orvalis::Event_Close() {
-    platform::SetClipboardText(QString());
+    platform::EmptyClipboard();
     Module1::PrefsListboxSize = platform::Str(float(Listbox1->TextSize()));
     Module1::PrefsMainWindowWidth = Width();
     Module1::PrefsMainWindowHeight = Height();

@@ -124,7 +124,7 @@ bool Orvalis::askImport(const Sheet &sheet) {
 }
 
 void Orvalis::quit() {
-    platform::SetClipboardText(QString());
+    platform::EmptyClipboard();
     Module1::PrefsListboxSize = platform::Str(float(Listbox1->TextSize()));
     Module1::PrefsMainWindowWidth = Width();
     Module1::PrefsMainWindowHeight = Height();

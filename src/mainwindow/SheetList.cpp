@@ -2,10 +2,12 @@
 
 #include "app/Module1.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Listbox.h"
 #include "platform/System.h"
 #include "store/Sheets.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace SheetList {
@@ -53,6 +55,25 @@ void ReSort(platform::Listbox *list) {
     list->SetColumnSortDirection(0, platform::Listbox::SortDirection::Descending);
     list->SetSortedColumn(1);
     list->Sort();
+}
+
+QString WebAddress(const QString &cell) {
+    const QString site = cell.trimmed();
+    if (site.isEmpty())
+        return QString();
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z]+://"));
+    return scheme.match(site).hasMatch() ? site : QStringLiteral("http://") + site;
+}
+
+void OpenWebSite(platform::Listbox *list) {
+    const int row = list->ListIndex();
+    if (row < 0)
+        return;
+    const QString address = WebAddress(list->Cell(row, 2));
+    if (address.isEmpty())
+        return;
+    if (!platform::ShowURL(address))
+        platform::MsgBox(QStringLiteral("The web site could not be opened: ") + address);
 }
 
 } // namespace SheetList

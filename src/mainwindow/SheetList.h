@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct Sheet;
 
 namespace platform {
@@ -18,5 +20,13 @@ void Fill(platform::Listbox *list, const Sheet &sheet);
 
 // Orders the rows by the text of column 1.
 void ReSort(platform::Listbox *list);
+
+// The address a web-site cell stands for: the cell trimmed, with "http://" in front unless it
+// starts with a scheme of its own ("https://", "ftp://" …); "" for a cell with nothing in it.
+QString WebAddress(const QString &cell);
+
+// Opens the web site of the password list's selected row, if any; tells the user when the desktop
+// cannot open it.
+void OpenWebSite(platform::Listbox *list);
 
 } // namespace SheetList

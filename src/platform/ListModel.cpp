@@ -1,5 +1,7 @@
 #include "ListModel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -14,24 +16,15 @@ namespace {
 // again, and giving them back would only make the next list fetch fresh pages.
 constexpr std::size_t LargeCellCount = 300000;
 
-// Appends the text with its letter case folded unit by unit, as QString::compare with
-// Qt::CaseInsensitive folds it, so that folded texts compared case-sensitively come out in the
-// same order. Characters outside the BMP are folded in pairs of units there: for a text holding
-// one the answer is false and the caller compares the texts themselves.
-bool appendFolded(std::vector<char16_t> &folded, QStringView text) {
-    const std::size_t start = folded.size();
-    folded.resize(start + std::size_t(text.size()));
-    char16_t *out = folded.data() + start;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80)
-            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-        else if (QChar::isSurrogate(unit))
-            return false;
-        else
-            *out++ = char16_t(QChar::toCaseFolded(char32_t(unit)));
-    }
-    return true;
+// From this many rows on, a whole sort makes one collation key per row (measured: at 10,000 rows
+// comparing texts is as quick, at 20,000 keys take half the time, at 100,000 a third).
+constexpr int KeyedRows = 20000;
+
+// The user's language orders the rows. A C locale names none; the language-neutral order still puts
+// accented letters beside their base letter, as the C locale's order of code points does not.
+QLocale sortLocale() {
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
 
 } // namespace
@@ -47,9 +40,13 @@ ListModel::~ListModel() {
     std::vector<qsizetype>().swap(m_ends);
 #ifdef __GLIBC__
     // A large list's texts are many small blocks in the middle of the heap, which the allocator
-    // keeps for the process; handed back now, they do not add to what the next window needs.
+    // keeps for the process; handed back, they do not add to what the next window needs. That is
+    // done on the event loop's next pass, which a program that is quitting never makes: there the
+    // trim would only hold up the end (it costs a page-table flush per stretch of free memory).
     if (large) {
-        malloc_trim(0);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { malloc_trim(0); }, Qt::QueuedConnection);
     }
 #endif
 }
@@ -65,7 +62,7 @@ int ListModel::columnCount(const QModelIndex &parent) const {
 QVariant ListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_shownRows)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return Cell(index.row(), index.column()).toString();
     return {};
 }
@@ -136,24 +133,37 @@ QString ListModel::Heading(int column) const {
     return column >= 0 && column < m_columns ? m_headings.at(column) : QString();
 }
 
+const QCollator &ListModel::collator() {
+    const QLocale locale = sortLocale();
+    if (!m_collator || m_collator->locale() != locale) {
+        m_collator = std::make_unique<QCollator>(locale);
+        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        ++m_collatorsMade;
+    }
+    return *m_collator;
+}
+
 void ListModel::SortBy(int column, bool ascending) {
     if (column < 0 || column >= m_columns)
         return;
     Flush();
     const int rows = Rows();
+    const QCollator &language = collator();
     const auto cell = [&](int row) {
         return Cell(row, column);
     };
     const auto before = [&](int a, int b) {
-        const int c = cell(a).compare(cell(b), Qt::CaseInsensitive);
+        const int c = language.compare(cell(a), cell(b));
         return ascending ? c < 0 : c > 0;
     };
 
     // Most sorts find the rows in order already, or all but the few just appended; the rows known
     // to be in order since the last sort on this column are not compared again.
-    const bool sameOrder = column == m_sortedColumn && ascending == m_sortedAscending;
+    const bool sameOrder =
+        column == m_sortedColumn && ascending == m_sortedAscending && m_sortedByCollator == m_collatorsMade;
     m_sortedColumn = column;
     m_sortedAscending = ascending;
+    m_sortedByCollator = m_collatorsMade;
     int inOrder = sameOrder ? std::max(1, m_rowsInOrder) : 1;
     while (inOrder < rows && !before(inOrder, inOrder - 1))
         ++inOrder;
@@ -171,33 +181,21 @@ void ListModel::SortBy(int column, bool ascending) {
             const auto at = std::upper_bound(order.begin(), order.begin() + row, row, before);
             std::rotate(at, order.begin() + row, order.begin() + row + 1);
         }
+    } else if (rows < KeyedRows) {
+        // Texts compared directly: the collator skips what two texts share and stops at their first
+        // difference, quicker here than making a collation key of every whole text.
+        std::stable_sort(order.begin(), order.end(), before);
     } else {
-        // Folded once per row, the texts compare as plain sequences of code units: the same order,
-        // many times faster.
-        std::vector<char16_t> folded;
-        std::size_t units = 0;
+        // A long list's texts, scattered over memory, are read once each to make their keys; the
+        // keys then compare as plain bytes.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(std::size_t(rows));
         for (int row = 0; row < rows; ++row)
-            units += std::size_t(cell(row).size());
-        folded.reserve(units);
-        std::vector<std::size_t> starts(std::size_t(rows) + 1);
-        bool exact = true;
-        for (int row = 0; row < rows && exact; ++row) {
-            starts[std::size_t(row)] = folded.size();
-            exact = appendFolded(folded, cell(row));
-        }
-        starts[std::size_t(rows)] = folded.size();
-        if (exact) {
-            const auto key = [&](int row) {
-                const std::size_t start = starts[std::size_t(row)];
-                return QStringView(folded.data() + start, qsizetype(starts[std::size_t(row) + 1] - start));
-            };
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                const int c = key(a).compare(key(b));
-                return ascending ? c < 0 : c > 0;
-            });
-        } else {
-            std::stable_sort(order.begin(), order.end(), before);
-        }
+            keys.push_back(language.sortKey(cell(row).toString()));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
     }
     reorder(order, !fewOutOfOrder);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -40,13 +42,16 @@ public:
     void SetHeading(int column, const QString &text);
     QString Heading(int column) const;
 
-    // Stable sort on one column, ascending or descending, ignoring letter case.
+    // Stable sort on one column, ascending or descending, in the order of the user's language,
+    // ignoring letter case.
     void SortBy(int column, bool ascending);
 
     // Tells the view about rows appended since the last notification.
     void Flush();
 
 private:
+    // Made again only when the language changes: making one costs more than a small sort.
+    const QCollator &collator();
     // Moves row order[i] to row i for every i; `pack` copies the rows afresh in their new order.
     void reorder(const std::vector<int> &order, bool pack);
 
@@ -61,6 +66,9 @@ private:
     int m_rowsInOrder = 0;
     int m_sortedColumn = -1;
     bool m_sortedAscending = true;
+    std::unique_ptr<QCollator> m_collator;
+    int m_collatorsMade = 0;
+    int m_sortedByCollator = 0; // the collator of the last sort, counted in m_collatorsMade
     bool m_flushQueued = false;
     QStringList m_headings;
 };

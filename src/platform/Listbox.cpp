@@ -86,6 +86,11 @@ void Listbox::SetCell(int row, int column, const QString &text) {
     m_model->SetCell(row, column, text);
 }
 
+int Listbox::RowFromXY(int x, int y) {
+    m_model->Flush();
+    return indexAt(QPoint(x, y)).row();
+}
+
 int Listbox::ListIndex() const {
     const std::vector<int> rows = selectedRows();
     return rows.empty() ? -1 : rows.front();
@@ -195,11 +200,23 @@ void Listbox::mousePressEvent(QMouseEvent *event) {
     m_contextualClick = event->button() == Qt::RightButton;
     const bool consumed = MouseDown && MouseDown(int(event->position().x()), int(event->position().y()));
     m_contextualClick = false;
-    if (consumed) {
+    // A contextual click on no row is about no entry: neither its press nor its release may change
+    // the selection.
+    m_ignoreRelease = event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid();
+    if (consumed || m_ignoreRelease) {
         event->accept();
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+void Listbox::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_ignoreRelease && event->button() == Qt::RightButton) {
+        m_ignoreRelease = false;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void Listbox::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -25,6 +25,8 @@ public:
     int LastIndex() const;
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
+    // The row at a point of the list's viewport, or -1 where there is none (below the last row).
+    int RowFromXY(int x, int y);
     int ListIndex() const;
     void SetListIndex(int row);
     int SelCount() const;
@@ -63,6 +65,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -77,6 +80,7 @@ private:
     int m_sortedColumn = -1;
     double m_textSize = 0;
     bool m_contextualClick = false;
+    bool m_ignoreRelease = false;
     int m_lastListIndex = -1;
     int m_lastSelCount = 0;
 };

@@ -36,7 +36,7 @@ struct FileRequest {
 struct Seams {
     std::function<bool(const MessageRequest &)> messageBox; // true: Yes (or OK)
     std::function<std::optional<QString>(const FileRequest &)> fileDialog;
-    std::function<void(const QUrl &)> openUrl;
+    std::function<bool(const QUrl &)> openUrl; // true: the desktop took the address
     std::function<QDateTime()> now;
     std::function<QSize()> screenSize;
     std::function<QRect()> screenArea; // unset: the whole screenSize

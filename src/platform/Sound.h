@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class QAudioOutput;
 class QMediaPlayer;
 
 namespace platform {
@@ -23,8 +23,9 @@ private:
     explicit Sound(const QString &path);
 
     QString m_file;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    // Lives while the sound plays: a media pipeline still standing when the program ends is torn
+    // down after the application, and keeps the ended program waiting.
+    QPointer<QMediaPlayer> m_player;
 };
 
 } // namespace platform

@@ -2,14 +2,15 @@
 
 #include "Seams.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
-#include <QApplication>
 
 #include <sodium.h>
 
@@ -37,17 +38,39 @@ void SetClipboardText(const QString &text) {
         QGuiApplication::clipboard()->setText(text);
 }
 
+void SetClipboardSecret(const QString &text) {
+    if (seams().setClipboardText) {
+        seams().setClipboardText(text);
+        return;
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    // Read by the desktops' clipboard managers, which then leave the text out of their history.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void EmptyClipboard() {
+    if (seams().setClipboardText) {
+        seams().setClipboardText(QString());
+        return;
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Text selected in a field stays pasteable with a middle click until its owner lets it go.
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+}
+
 QString ClipboardText() {
     return seams().clipboardText ? seams().clipboardText() : QGuiApplication::clipboard()->text();
 }
 
-void ShowURL(const QString &address) {
+bool ShowURL(const QString &address) {
     const QUrl url(address, QUrl::TolerantMode);
-    if (seams().openUrl) {
-        seams().openUrl(url);
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    if (seams().openUrl)
+        return seams().openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 qint64 RandomInt(qint64 low, qint64 high) {

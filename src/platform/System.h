@@ -14,10 +14,14 @@ QDateTime Now();
 QSize MainScreenSize();
 
 void SetClipboardText(const QString &text);
+// Puts a password on the clipboard with the hint that asks clipboard managers not to keep it.
+void SetClipboardSecret(const QString &text);
+// Empties the clipboard, and the primary selection too while it is ours.
+void EmptyClipboard();
 QString ClipboardText();
 
-// Opens an address in the default browser; the result is deliberately not reported.
-void ShowURL(const QString &address);
+// Opens an address in the default browser; false when the desktop could not open it.
+bool ShowURL(const QString &address);
 
 // A uniformly drawn integer in [low, high] from the system's secure random source.
 qint64 RandomInt(qint64 low, qint64 high);

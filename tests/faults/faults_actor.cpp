@@ -141,6 +141,7 @@ int main(int argc, char **argv) {
     s.playSound = [](const QString &) {
     };
     s.openUrl = [](const QUrl &) {
+        return true;
     };
     s.clipboardText = [] {
         return QString();

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTabWidget>
+#include <QToolTip>
 
 class SheetListsTest : public testing::TestCase {
     Q_OBJECT
@@ -28,7 +30,9 @@ private slots:
     void doubleClickBelowTheRowsOpensNothing();
     void webSiteRule_data();
     void webSiteRule();
-    void contextualClickUsesTheSelectedRow();
+    void webSiteTheDesktopCannotOpen();
+    void contextualClickOpensTheClickedRow();
+    void cellsShowNoTooltip();
 
 private:
     void addPassword(const QString &key, const QString &info, const QString &site = QString()) {
@@ -228,33 +232,51 @@ void SheetListsTest::doubleClickBelowTheRowsOpensNothing() {
 
 void SheetListsTest::webSiteRule_data() {
     QTest::addColumn<QString>("site");
-    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("opened"); // "" when nothing opens
     QTest::newRow("bare host") << "www.example.com"
                                << "http://www.example.com";
     QTest::newRow("http kept") << "http://example.com/a"
                                << "http://example.com/a";
     QTest::newRow("https kept") << "https://example.com"
                                 << "https://example.com";
-    QTest::newRow("capitals count as http") << "HTTPS://EXAMPLE.COM"
-                                            << "HTTPS://EXAMPLE.COM";
-    QTest::newRow("other scheme gets http in front") << "ftp.example.com"
-                                                     << "http://ftp.example.com";
+    QTest::newRow("capitals") << "HTTPS://EXAMPLE.COM"
+                              << "HTTPS://EXAMPLE.COM";
+    QTest::newRow("another scheme kept") << "ftp://files.example.com"
+                                         << "ftp://files.example.com";
+    QTest::newRow("a host that begins with http") << "httpbin.org"
+                                                  << "http://httpbin.org";
+    QTest::newRow("blanks around, as typed") << "  spaced.example  "
+                                             << "http://spaced.example";
+    QTest::newRow("a scheme after blanks") << "\thttps://tab.example "
+                                           << "https://tab.example";
+    QTest::newRow("no letters before ://") << "1a://odd.example"
+                                           << "http://1a://odd.example";
     QTest::newRow("empty") << ""
-                           << "http://";
+                           << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
 }
 
 void SheetListsTest::webSiteRule() {
     QFETCH(QString, site);
     QFETCH(QString, opened);
     h->createDatabase();
-    addPassword(QStringLiteral("1"), QStringLiteral("entry"), site);
+    addPassword(QStringLiteral("1"), QStringLiteral("entry"));
     Orvalis *w = open();
+    w->Listbox1->SetCell(0, 2, site); // as an insert window leaves a fresh row: the text as typed
+    const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened, QUrl::TolerantMode)};
 
     w->MainToolbar1->Click(w->MainToolbar1->GoButton); // disabled: nothing selected
     QVERIFY(h->openedUrls.isEmpty());
     w->Listbox1->SetListIndex(0);
     w->MainToolbar1->Click(w->MainToolbar1->GoButton);
-    QCOMPARE(h->openedUrls, (QList<QUrl>{QUrl(opened, QUrl::TolerantMode)}));
+    QCOMPARE(h->openedUrls, expected);
+
+    // A right-click on the row opens the same address.
+    h->openedUrls.clear();
+    QTest::mousePress(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 0));
+    QTest::mouseRelease(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 0));
+    QCOMPARE(h->openedUrls, expected);
 
     // Go on the telephone sheet does nothing, whatever is selected.
     h->openedUrls.clear();
@@ -264,30 +286,81 @@ void SheetListsTest::webSiteRule() {
     QVERIFY(h->openedUrls.isEmpty());
 }
 
-void SheetListsTest::contextualClickUsesTheSelectedRow() {
+void SheetListsTest::webSiteTheDesktopCannotOpen() {
+    h->createDatabase();
+    addPassword(QStringLiteral("1"), QStringLiteral("entry"), QStringLiteral("bank.example"));
+    Orvalis *w = open();
+    h->desktopOpensUrls = false;
+
+    w->Listbox1->SetListIndex(0);
+    w->MainToolbar1->Click(w->MainToolbar1->GoButton);
+    QCOMPARE(h->takeMessages(), QStringList{"The web site could not be opened: http://bank.example"});
+    QTest::mousePress(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 0));
+    QCOMPARE(h->takeMessages(), QStringList{"The web site could not be opened: http://bank.example"});
+    QCOMPARE(h->openedUrls.size(), 2);
+}
+
+void SheetListsTest::contextualClickOpensTheClickedRow() {
     h->createDatabase();
     addPassword(QStringLiteral("1"), QStringLiteral("a first"), QStringLiteral("first.example"));
     addPassword(QStringLiteral("2"), QStringLiteral("b second"), QStringLiteral("second.example"));
     addPhone(QStringLiteral("1"), QStringLiteral("someone"));
     Orvalis *w = open();
+    platform::Listbox *list = w->Listbox1;
+    const auto rightClick = [](platform::Listbox *on, QPoint at) {
+        QTest::mousePress(on->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(on->viewport(), Qt::RightButton, {}, at);
+    };
 
-    // Nothing selected: nothing opens.
-    QTest::mousePress(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 1));
-    QTest::mouseRelease(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 1));
-    QVERIFY(h->openedUrls.isEmpty());
+    // Nothing selected: the clicked row is selected and its site opens.
+    rightClick(list, rowCentre(list, 1));
+    QCOMPARE(h->openedUrls, (QList<QUrl>{QUrl(QStringLiteral("http://second.example"))}));
+    QCOMPARE(list->ListIndex(), 1);
+    QVERIFY(w->MainToolbar1->GoButton->Enabled());
 
-    // The selected row's site opens, even when the click lands on another row.
-    w->Listbox1->SetListIndex(0);
-    QTest::mousePress(w->Listbox1->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox1, 1));
-    QCOMPARE(h->openedUrls, (QList<QUrl>{QUrl(QStringLiteral("http://first.example"))}));
-
-    // A plain click opens nothing; a contextual click on the telephone list neither.
+    // Another row selected: the clicked row wins, as the highlight shows.
     h->openedUrls.clear();
-    QTest::mouseClick(w->Listbox1->viewport(), Qt::LeftButton, {}, rowCentre(w->Listbox1, 0));
-    w->TabPanel1->setCurrentIndex(1);
-    w->Listbox2->SetListIndex(0);
-    QTest::mousePress(w->Listbox2->viewport(), Qt::RightButton, {}, rowCentre(w->Listbox2, 0));
+    list->SetListIndex(1);
+    rightClick(list, rowCentre(list, 0));
+    QCOMPARE(h->openedUrls, (QList<QUrl>{QUrl(QStringLiteral("http://first.example"))}));
+    QCOMPARE(list->ListIndex(), 0);
+
+    // Empty space below the rows: nothing opens and the selection stays, also after a press whose
+    // release went to a message box (the site could not be opened) instead of the list.
+    h->openedUrls.clear();
+    const QPoint below = rowCentre(list, 1) + QPoint(0, 200);
+    QCOMPARE(list->RowFromXY(below.x(), below.y()), -1);
+    rightClick(list, below);
     QVERIFY(h->openedUrls.isEmpty());
+    QCOMPARE(list->ListIndex(), 0);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowCentre(list, 1));
+    QCOMPARE(list->ListIndex(), 1);
+    rightClick(list, below);
+    QCOMPARE(list->ListIndex(), 1);
+    h->openedUrls.clear();
+
+    // A plain click opens nothing; a right-click on the telephone list neither.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+    w->TabPanel1->setCurrentIndex(1);
+    rightClick(w->Listbox2, rowCentre(w->Listbox2, 0));
+    QVERIFY(h->openedUrls.isEmpty());
+}
+
+void SheetListsTest::cellsShowNoTooltip() {
+    h->createDatabase();
+    addPassword(QStringLiteral("1"), QStringLiteral("bank"), QStringLiteral("bank.example"));
+    Orvalis *w = open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    platform::Listbox *list = w->Listbox1;
+    for (int column = 1; column <= 5; ++column) {
+        QCOMPARE(list->model()->data(list->model()->index(0, column), Qt::ToolTipRole), QVariant());
+        // As the pointer rests on the cell: the list asks for a tooltip and shows none.
+        const QPoint at = list->visualRect(list->model()->index(0, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &rest);
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    }
 }
 
 TESSARY_TEST_MAIN(SheetListsTest)

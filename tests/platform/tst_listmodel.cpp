@@ -1,7 +1,9 @@
 #include "platform/ListModel.h"
 #include "support/TestCase.h"
 
+#include <QCollator>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QPersistentModelIndex>
 
 #include <algorithm>
@@ -10,10 +12,10 @@
 namespace {
 
 // Texts whose letter case folds in unusual ways: sharp s, long s, the Kelvin and Ohm signs, final
-// sigma, dotted and dotless i, title-case digraphs; and, for some tables, a character outside the
-// BMP (Deseret, which has letter case).
+// sigma, dotted and dotless i, title-case digraphs, accented and ligature letters; and, for some
+// tables, a character outside the BMP (Deseret, which has letter case).
 QString randomText(std::mt19937 &random, bool outsideBmp) {
-    static const QString pool = QStringLiteral("aAzZßẞſsSkK\u212AΩω\u2126İıiIéÉǅǆǄσςΣ 0_~ÿŸµΜμ");
+    static const QString pool = QStringLiteral("aAzZßẞſsSkK\u212AΩω\u2126İıiIéÉǅǆǄσςΣ 0_~ÿŸµΜμæÆøØeEoO");
     QString text;
     const int length = int(random() % 5);
     for (int i = 0; i < length; ++i) {
@@ -33,12 +35,15 @@ QStringList keys(const platform::ListModel &model) {
     return shown;
 }
 
-// What a stable sort on column 1 with QString::compare ignoring case gives.
+// What a stable sort on column 1 in the language's order, ignoring case, gives: rows that compare
+// equal keep their order.
 QStringList expectedKeys(const platform::ListModel &model, bool ascending) {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<int> order(model.Rows());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = model.Cell(a, 1).compare(model.Cell(b, 1), Qt::CaseInsensitive);
+        const int c = collator.compare(model.Cell(a, 1), model.Cell(b, 1));
         return ascending ? c < 0 : c > 0;
     });
     QStringList expected;
@@ -52,17 +57,77 @@ void addRow(platform::ListModel &model, const QString &text) {
     model.SetCell(model.Rows() - 1, 1, text);
 }
 
+// Column 1 of every row, top to bottom.
+QStringList texts(const platform::ListModel &model) {
+    QStringList shown;
+    for (int row = 0; row < model.Rows(); ++row)
+        shown << model.Cell(row, 1).toString();
+    return shown;
+}
+
+// The program's language for the length of one test.
+class LanguageForTest {
+public:
+    explicit LanguageForTest(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LanguageForTest() { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before;
+};
+
 } // namespace
 
 class ListModelTest : public testing::TestCase {
     Q_OBJECT
 private slots:
+    void sortFollowsTheLanguage_data();
+    void sortFollowsTheLanguage();
     void sortIsStableAndIgnoresCase_data();
     void sortIsStableAndIgnoresCase();
     void sortAfterChangesToASortedList_data();
     void sortAfterChangesToASortedList();
     void sortKeepsTheSelectedRowSelected();
 };
+
+void ListModelTest::sortFollowsTheLanguage_data() {
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<QStringList>("sorted");
+    const QStringList english = {"aero", "Ærø", "apple", "Emile", "émile", "Éric", "Ødegaard", "oslo", "zeta", "Zulu"};
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << english;
+    // A C locale names no language: accented letters still stand beside their base letter.
+    QTest::newRow("C") << QLocale::c() << english;
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << english;
+    // Danish puts Æ and Ø after Z, as a Danish reader expects.
+    QTest::newRow("Danish") << QLocale(QLocale::Danish, QLocale::Denmark)
+                            << QStringList{"aero", "apple", "Emile", "émile", "Éric",
+                                           "oslo", "zeta",  "Zulu",  "Ærø",   "Ødegaard"};
+}
+
+void ListModelTest::sortFollowsTheLanguage() {
+    QFETCH(QLocale, language);
+    QFETCH(QStringList, sorted);
+    const LanguageForTest inUse(language);
+    // Both ways of sorting: a whole list put in order, and a few rows added to a sorted list.
+    for (const int extra : {0, 3}) {
+        platform::ListModel model(6);
+        QStringList shuffled = sorted;
+        std::mt19937 random(7);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        for (int i = 0; i < 40; ++i)
+            addRow(model, QStringLiteral("~filler %1").arg(i, 2, 10, QLatin1Char('0')));
+        for (const QString &text : shuffled.mid(0, shuffled.size() - extra))
+            addRow(model, text);
+        model.SortBy(1, true);
+        for (const QString &text : shuffled.mid(shuffled.size() - extra))
+            addRow(model, text);
+        model.SortBy(1, true);
+        QStringList shown = texts(model);
+        shown.erase(
+            std::remove_if(shown.begin(), shown.end(), [](const QString &text) { return text.startsWith(u'~'); }),
+            shown.end());
+        QCOMPARE(shown, sorted);
+    }
+}
 
 void ListModelTest::sortIsStableAndIgnoresCase_data() {
     QTest::addColumn<int>("rows");
@@ -72,12 +137,14 @@ void ListModelTest::sortIsStableAndIgnoresCase_data() {
     QTest::newRow("many rows, descending") << 3000 << false << false;
     QTest::newRow("characters outside the BMP") << 3000 << true << true;
     QTest::newRow("a few rows") << 5 << true << false;
+    QTest::newRow("a long list, sorted by keys") << 25000 << true << true;
 }
 
 void ListModelTest::sortIsStableAndIgnoresCase() {
     QFETCH(int, rows);
     QFETCH(bool, ascending);
     QFETCH(bool, outsideBmp);
+    const LanguageForTest inUse(QLocale(QLocale::English, QLocale::UnitedStates));
     std::mt19937 random(uint(rows) * 7 + ascending + 2 * outsideBmp);
     platform::ListModel model(6);
     for (int i = 0; i < rows; ++i)
@@ -103,6 +170,7 @@ void ListModelTest::sortAfterChangesToASortedList_data() {
 
 void ListModelTest::sortAfterChangesToASortedList() {
     QFETCH(QString, change);
+    const LanguageForTest inUse(QLocale(QLocale::English, QLocale::UnitedStates));
     std::mt19937 random(42);
     platform::ListModel model(6);
     for (int i = 0; i < 2000; ++i)

@@ -62,6 +62,7 @@ Harness::Harness() {
     };
     s.openUrl = [this](const QUrl &url) {
         openedUrls << url;
+        return desktopOpensUrls;
     };
     s.now = [this] {
         return m_now.isValid() ? m_now : QDateTime::currentDateTime();

@@ -46,6 +46,7 @@ public:
     QList<platform::FileRequest> fileRequests;
 
     QList<QUrl> openedUrls;
+    bool desktopOpensUrls = true; // false: every address is refused
     QList<int> quitCodes;
     QStringList soundsPlayed;
     void setNow(const QDateTime &now) { m_now = now; }

@@ -17,6 +17,7 @@ struct Figure {
     double median = 0;
     double floor = 0;
     bool megabytes = false;
+    double slowest = 0; // of the runs, where it matters
 };
 
 // Times the user's actions through the program's windows and operations, offscreen, each beside

@@ -39,6 +39,7 @@ World::World(int entries) {
         return path;
     };
     s.openUrl = [](const QUrl &) {
+        return true;
     };
     s.screenSize = [] {
         return QSize(1440, 900);

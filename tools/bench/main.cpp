@@ -3,6 +3,7 @@
 //   bench <name> entries=<N> median_ms=<x> floor_ms=<y> ratio=<x/y>
 #include "Floor.h"
 #include "Measures.h"
+#include "QuitMeasure.h"
 #include "StartMeasure.h"
 #include "World.h"
 #include "app/App.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,7 +33,9 @@ struct Options {
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: tessary-bench [--entries N[,N...]] [--runs R (at least 5)] [--only name,...]\n"
-                         "names: unlock (with verify) memory connect save update delete export import start\n");
+                         "names: unlock (with verify) memory connect save update delete export import start\n"
+                         "       quit (all of quit-login quit-toolbar quit-menu quit-ctrlq quit-after-sound\n"
+                         "       quit-selections quit-after-update-check)\n");
     std::exit(2);
 }
 
@@ -68,6 +72,9 @@ Options parse(int argc, char **argv) {
 void print(const Figure &f) {
     if (f.megabytes) {
         std::printf("bench %s entries=%d median_mb=%.1f floor_ms=0 ratio=0\n", qPrintable(f.name), f.entries, f.median);
+    } else if (f.slowest > 0) {
+        std::printf("bench %s entries=%d median_ms=%.2f floor_ms=0 ratio=0 slowest_ms=%.2f\n", qPrintable(f.name),
+                    f.entries, f.median, f.slowest);
     } else if (f.floor > 0) {
         std::printf("bench %s entries=%d median_ms=%.2f floor_ms=%.2f ratio=%.2f\n", qPrintable(f.name), f.entries,
                     f.median, f.floor, f.median / f.floor);
@@ -81,8 +88,10 @@ void verdict(const QString &what, bool met) {
     std::printf("target %s: %s\n", qPrintable(what), met ? "met" : "MISSED");
 }
 
-// The targets this run can judge; they are ratios, so they hold on a busy machine too.
-void judge(const std::map<int, std::map<QString, Figure>> &all) {
+// The targets this run can judge; most are ratios, so they hold on a busy machine too.
+void judge(const std::map<int, std::map<QString, Figure>> &all, const QString &quitProblem) {
+    if (!quitProblem.isEmpty())
+        verdict(QStringLiteral("every quit ends with exit code 0, the preferences written, nothing handed on"), false);
     for (const auto &[n, figures] : all) {
         const auto has = [&](const char *name) {
             return figures.count(QString::fromLatin1(name)) > 0;
@@ -105,6 +114,10 @@ void judge(const std::map<int, std::map<QString, Figure>> &all) {
             if (has("unlock") && has("verify"))
                 verdict(QStringLiteral("unlock") + tag + QStringLiteral(" within 3x its floor plus one verification"),
                         at("unlock").median <= 3 * at("unlock").floor + at("verify").median);
+        }
+        for (const auto &[name, figure] : figures) {
+            if (name.startsWith(QLatin1String("quit-")))
+                verdict(name + tag + QStringLiteral(" under 500 ms"), figure.median < 500);
         }
         if (n == 100000 && has("memory"))
             verdict(QStringLiteral("memory") + tag + QStringLiteral(" under 250 MB"), at("memory").median < 250);
@@ -147,6 +160,7 @@ int main(int argc, char **argv) {
         return options.only.isEmpty() || options.only.contains(QString::fromLatin1(name));
     };
     std::map<int, std::map<QString, Figure>> all;
+    QString quitProblem;
     for (const int n : options.entries) {
         std::map<QString, Figure> &figures = all[n];
         const auto record = [&](const Figure &f) {
@@ -194,7 +208,19 @@ int main(int argc, char **argv) {
             }
             record({QStringLiteral("start"), n, Median(times), 0});
         }
+        const auto wantedQuit = [&](const QString &path) {
+            return options.only.isEmpty() || options.only.contains(QStringLiteral("quit")) ||
+                   options.only.contains(path);
+        };
+        if (quitProblem.isEmpty() &&
+            (wanted("quit") || std::any_of(options.only.begin(), options.only.end(),
+                                           [](const QString &name) { return name.startsWith(u"quit-"); }))) {
+            for (const Figure &f : QuitTimes(program, world.Home(), n, options.runs, wantedQuit, &quitProblem))
+                record(f);
+            if (!quitProblem.isEmpty())
+                std::fprintf(stderr, "tessary-bench: quit: %s\n", qPrintable(quitProblem));
+        }
     }
-    judge(all);
+    judge(all, quitProblem);
     return 0;
 }

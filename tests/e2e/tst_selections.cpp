@@ -1,0 +1,275 @@
+// What the real program leaves on the X server's clipboard and primary selection, and how promptly it
+// ends, driven through the keyboard and mouse in an X server of its own.
+#include "support/TestCase.h"
+#include "support/XDesktop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace testing;
+
+namespace {
+
+// Where the generator's controls sit, from its top left corner.
+const QPoint GeneratedPassword(26 + 60, 193 + 11);
+const QPoint SaveToClipboard(26 + 75, 237 + 10);
+const QPoint CloseGenerator(318 + 40, 237 + 10);
+
+// The login window's Quit button, from the window's top left corner: its contents (476 pixels
+// high) sit under its menu bar.
+QPoint loginQuit(const QString &window) {
+    int height = 0;
+    for (const QString &line :
+         XDesktop::xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n')) {
+        if (line.startsWith(QLatin1String("HEIGHT=")))
+            height = line.mid(7).toInt();
+    }
+    return QPoint(730 + 32, height - 476 + 414 + 15);
+}
+
+// The selection's contents as xclip reads them ("" when nobody owns it).
+QString xclip(const QString &selection, const QString &target = QString()) {
+    QStringList arguments = {QStringLiteral("-o"), QStringLiteral("-selection"), selection};
+    if (!target.isEmpty())
+        arguments << QStringLiteral("-t") << target;
+    QProcess process;
+    process.start(QStringLiteral("xclip"), arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return QStringLiteral("<xclip hung>");
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+// A clipboard manager as desktops run one. A program that still owns the clipboard or the primary
+// selection when it ends asks the manager to keep the contents, then waits for its answer; this one
+// notes the request and never answers.
+class ClipboardManager {
+public:
+    ClipboardManager() : m_connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+        m_saveTargets = atom(m_connection, "SAVE_TARGETS");
+        const xcb_atom_t manager = atom(m_connection, "CLIPBOARD_MANAGER");
+        xcb_set_selection_owner(m_connection, m_window, manager, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, manager), nullptr);
+        m_ready = owner && owner->owner == m_window;
+        std::free(owner);
+    }
+    ~ClipboardManager() { xcb_disconnect(m_connection); }
+
+    bool ready() const { return m_ready; }
+
+    // Whether a program has asked it to keep a selection's contents.
+    bool askedToKeep() {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST &&
+                reinterpret_cast<xcb_selection_request_event_t *>(event)->target == m_saveTargets)
+                m_asked = true;
+            std::free(event);
+        }
+        return m_asked;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_saveTargets = XCB_ATOM_NONE;
+    bool m_ready = false;
+    bool m_asked = false;
+};
+
+} // namespace
+
+class SelectionsTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void passwordsOnTheClipboardCarryTheManagerHint();
+    void lockScreenEmptiesThePrimarySelection();
+    void quitEndsPromptlyAndHandsNothingOn_data();
+    void quitEndsPromptlyAndHandsNothingOn();
+
+private:
+    void startAndLogIn();
+    // The generator's password on the clipboard and, selected in its field, in the primary selection.
+    QString ownClipboardAndSelection();
+    void endProgram();
+
+    QProcess m_program;
+    QString m_main;
+};
+
+void SelectionsTest::initTestCase() {
+    const QString unavailable = XDesktop::Unavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+}
+
+void SelectionsTest::startAndLogIn() {
+    // No tips window after the login: nothing to close before the test's own steps.
+    QDir().mkpath(QFileInfo(h->prefsFile()).path());
+    QFile prefs(h->prefsFile());
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("0\n1101\n634\n13\n");
+    prefs.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), h->home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), h->home() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h->home() + QStringLiteral("/.config"));
+    m_program.setProcessEnvironment(env);
+    m_program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
+    m_program.start();
+    QVERIFY(m_program.waitForStarted());
+
+    const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+    XDesktop::Focus(login);
+    XDesktop::Type(QStringLiteral("5079"));
+    XDesktop::Key(QStringLiteral("Return"));
+    m_main = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
+    QVERIFY(!m_main.isEmpty());
+}
+
+QString SelectionsTest::ownClipboardAndSelection() {
+    XDesktop::Focus(m_main);
+    XDesktop::Key(QStringLiteral("ctrl+p"));
+    const QString generator = XDesktop::WaitForWindow(QStringLiteral("Password Generator"));
+    if (generator.isEmpty())
+        return QString();
+    XDesktop::Focus(generator);
+    XDesktop::Key(QStringLiteral("Return")); // Generate is the default button
+    XDesktop::Click(generator, SaveToClipboard);
+    XDesktop::Click(generator, GeneratedPassword, 2); // a double-click selects the password
+    // Closed, it leaves both behind: Qt keeps what was copied and selected.
+    XDesktop::Click(generator, CloseGenerator);
+    const QString password = xclip(QStringLiteral("primary"));
+    return password.size() == 12 && xclip(QStringLiteral("clipboard")) == password ? password : QString();
+}
+
+void SelectionsTest::endProgram() {
+    if (m_program.state() == QProcess::NotRunning)
+        return;
+    m_program.kill();
+    m_program.waitForFinished();
+}
+
+void SelectionsTest::passwordsOnTheClipboardCarryTheManagerHint() {
+    const auto ending = qScopeGuard([this] { endProgram(); });
+    startAndLogIn();
+    const auto hint = [] {
+        return xclip(QStringLiteral("clipboard"), QStringLiteral("x-kde-passwordManagerHint"));
+    };
+
+    // The tick of a password entry window.
+    XDesktop::Click(m_main, XDesktop::MainWindowSpots::New);
+    const QString editor = XDesktop::WaitForWindow(QStringLiteral("Data Insert Window"));
+    QVERIFY(!editor.isEmpty());
+    XDesktop::Focus(editor);
+    for (int field = 1; field < 4; ++field)
+        XDesktop::Key(QStringLiteral("Tab"));
+    XDesktop::Type(QStringLiteral("s3cret-pw"));
+    XDesktop::Click(editor, XDesktop::ClipboardTick);
+    QTRY_COMPARE(xclip(QStringLiteral("clipboard")), QStringLiteral("s3cret-pw"));
+    QVERIFY(xclip(QStringLiteral("clipboard"), QStringLiteral("TARGETS"))
+                .split(u'\n')
+                .contains(QStringLiteral("x-kde-passwordManagerHint")));
+    QCOMPARE(hint(), QStringLiteral("secret"));
+
+    // The generator's Save to Clipboard.
+    const QString generated = ownClipboardAndSelection();
+    QVERIFY(!generated.isEmpty());
+    QCOMPARE(hint(), QStringLiteral("secret"));
+}
+
+void SelectionsTest::lockScreenEmptiesThePrimarySelection() {
+    const auto ending = qScopeGuard([this] { endProgram(); });
+    startAndLogIn();
+    QVERIFY(!ownClipboardAndSelection().isEmpty());
+
+    XDesktop::Focus(m_main);
+    XDesktop::Key(QStringLiteral("ctrl+l"));
+    const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+    // Nothing to paste with a middle click behind the login window, nor with Ctrl+V.
+    QCOMPARE(xclip(QStringLiteral("primary")), QString());
+    QCOMPARE(xclip(QStringLiteral("clipboard")), QString());
+}
+
+void SelectionsTest::quitEndsPromptlyAndHandsNothingOn_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("toolbar Quit") << "toolbar";
+    QTest::newRow("File > Quit") << "menu";
+    QTest::newRow("Ctrl+Q") << "ctrl+q";
+    QTest::newRow("Lock Screen, then the login window's Quit") << "login";
+}
+
+void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
+    QFETCH(QString, path);
+    const auto ending = qScopeGuard([this] { endProgram(); });
+    ClipboardManager manager;
+    QVERIFY(manager.ready());
+    startAndLogIn();
+    QVERIFY(!ownClipboardAndSelection().isEmpty());
+    QVERIFY(QFile::remove(h->prefsFile())); // loaded at the start; Quit must write it again
+
+    QElapsedTimer quitting;
+    XDesktop::Focus(m_main);
+    if (path == u"toolbar") {
+        quitting.start();
+        XDesktop::Click(m_main, XDesktop::MainWindowSpots::Quit);
+    } else if (path == u"menu") {
+        XDesktop::Key(QStringLiteral("alt+f")); // opens File with its Quit item active
+        quitting.start();
+        XDesktop::Key(QStringLiteral("Return"));
+    } else if (path == u"ctrl+q") {
+        quitting.start();
+        XDesktop::Key(QStringLiteral("ctrl+q"));
+    } else {
+        XDesktop::Key(QStringLiteral("ctrl+l"));
+        const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
+        QVERIFY(!login.isEmpty());
+        quitting.start();
+        XDesktop::Click(login, loginQuit(login));
+    }
+    QVERIFY(m_program.waitForFinished(15000));
+    const qint64 elapsed = quitting.elapsed();
+
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    QFile prefs(h->prefsFile());
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    QCOMPARE(prefs.readAll(), QByteArray("0\n1101\n634\n13\n"));
+    // A selection still owned at the end is handed to the manager, and the program waits for it.
+    QVERIFY(!manager.askedToKeep());
+    // Generous for a loaded machine: the input tool's own start is counted too.
+    QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+TESSARY_TEST_MAIN(SelectionsTest)
+#include "tst_selections.moc"
