@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ProcessLock.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 
 #include <QDir>
@@ -21,7 +22,11 @@ int _Main(int &argc, char **argv) {
     }
     app->Event_Open();
     _LateStartup();
-    return app->exec();
+    const int code = app->exec();
+    // Qt's teardown waits for any name lookup the system has not given up on yet, which takes
+    // seconds without a network. The preferences are written and the database closed by now.
+    platform::EndWithin(250, code);
+    return code;
 }
 
 std::unique_ptr<App> _EarlyStartup(int &argc, char **argv) {

@@ -14,6 +14,10 @@
 
 #include <sodium.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace platform {
 
 QDateTime Now() {
@@ -117,6 +121,13 @@ void Quit(int code) {
         return;
     }
     QCoreApplication::exit(code);
+}
+
+void EndWithin(int ms, int code) {
+    std::thread([ms, code] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::_Exit(code);
+    }).detach();
 }
 
 } // namespace platform

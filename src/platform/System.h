@@ -33,4 +33,8 @@ void Yield();
 // Closes every window (so each runs its close handler), then ends the event loop with the code.
 void Quit(int code);
 
+// From now on the process ends within `ms` milliseconds with `code`, whatever its teardown is still
+// waiting for.
+void EndWithin(int ms, int code);
+
 } // namespace platform

@@ -114,7 +114,8 @@ private slots:
     void quitEndsPromptlyAndHandsNothingOn();
 
 private:
-    void startAndLogIn();
+    // `preload`: a library to load into the program before its own.
+    void startAndLogIn(const char *preload = nullptr);
     // The generator's password on the clipboard and, selected in its field, in the primary selection.
     QString ownClipboardAndSelection();
     void endProgram();
@@ -129,7 +130,7 @@ void SelectionsTest::initTestCase() {
         QSKIP(qPrintable(unavailable));
 }
 
-void SelectionsTest::startAndLogIn() {
+void SelectionsTest::startAndLogIn(const char *preload) {
     // No tips window after the login: nothing to close before the test's own steps.
     QDir().mkpath(QFileInfo(h->prefsFile()).path());
     QFile prefs(h->prefsFile());
@@ -142,6 +143,12 @@ void SelectionsTest::startAndLogIn() {
     env.insert(QStringLiteral("HOME"), h->home());
     env.insert(QStringLiteral("XDG_DATA_HOME"), h->home() + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), h->home() + QStringLiteral("/.config"));
+    if (preload) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
+        // A sanitizer build wants its own runtime first; this one stands in for a system call only.
+        QStringList asan = env.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("verify_asan_link_order=0")).join(u':'));
+    }
     m_program.setProcessEnvironment(env);
     m_program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
     m_program.start();
@@ -227,6 +234,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn_data() {
     QTest::newRow("File > Quit") << "menu";
     QTest::newRow("Ctrl+Q") << "ctrl+q";
     QTest::newRow("Lock Screen, then the login window's Quit") << "login";
+    QTest::newRow("Ctrl+Q after an update check whose name lookup hangs") << "update";
 }
 
 void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
@@ -234,9 +242,20 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
     const auto ending = qScopeGuard([this] { endProgram(); });
     ClipboardManager manager;
     QVERIFY(manager.ready());
-    startAndLogIn();
+    startAndLogIn(path == u"update" ? HANGING_LOOKUP : nullptr);
     QVERIFY(!ownClipboardAndSelection().isEmpty());
     QVERIFY(QFile::remove(h->prefsFile())); // loaded at the start; Quit must write it again
+    if (path == u"update") {
+        // Commands > Check For Update: from File two menus to the right, then its last item.
+        XDesktop::Focus(m_main);
+        XDesktop::Key(QStringLiteral("alt+f"));
+        for (const char *key : {"Right", "Right", "Up", "Return"})
+            XDesktop::Key(QString::fromLatin1(key));
+        const QString failed = XDesktop::WaitForWindow(QStringLiteral(" "));
+        QVERIFY(!failed.isEmpty());
+        XDesktop::Focus(failed);
+        XDesktop::Key(QStringLiteral("Return"));
+    }
 
     QElapsedTimer quitting;
     XDesktop::Focus(m_main);
@@ -247,7 +266,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
         XDesktop::Key(QStringLiteral("alt+f")); // opens File with its Quit item active
         quitting.start();
         XDesktop::Key(QStringLiteral("Return"));
-    } else if (path == u"ctrl+q") {
+    } else if (path == u"ctrl+q" || path == u"update") {
         quitting.start();
         XDesktop::Key(QStringLiteral("ctrl+q"));
     } else {
