@@ -40,11 +40,9 @@ QString downloadPage(const QUrl &site) {
 } // namespace
 
 bool Orvalis::_CommandsCheckForNewVersion_Action() {
-    // Timers go on while the check waits for the site; none of them may start a second check.
-    static bool checking = false;
-    if (checking)
+    if (m_checkingForUpdate)
         return false;
-    const QScopedValueRollback<bool> busy(checking, true);
+    const QScopedValueRollback<bool> busy(m_checkingForUpdate, true);
 
     const QUrl site = makersSite();
     const platform::HttpReply reply = platform::HttpGet(versionFile(site), UpdateTimeoutMs);

@@ -146,4 +146,7 @@ private:
     bool askExport(const Sheet &sheet);
     bool askImport(const Sheet &sheet);
     platform::MenuItem *menuItem(const char *name) const;
+
+    // Timers go on while the update check waits for the site; none of them may start a second check.
+    bool m_checkingForUpdate = false;
 };
