@@ -26,15 +26,7 @@ void EndToEndTest::initTestCase() {
 }
 
 void EndToEndTest::startProgram() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), h->home());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), h->home() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h->home() + QStringLiteral("/.config"));
-    m_program.setProcessEnvironment(env);
-    m_program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
-    m_program.start();
-    QVERIFY(m_program.waitForStarted());
+    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
 }
 
 void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {

@@ -138,21 +138,14 @@ void SelectionsTest::startAndLogIn(const char *preload) {
     prefs.write("0\n1101\n634\n13\n");
     prefs.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), h->home());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), h->home() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), h->home() + QStringLiteral("/.config"));
+    QProcessEnvironment extra;
     if (preload) {
-        env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
+        extra.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
         // A sanitizer build wants its own runtime first; this one stands in for a system call only.
-        QStringList asan = env.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
-        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("verify_asan_link_order=0")).join(u':'));
+        QStringList asan = qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts);
+        extra.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("verify_asan_link_order=0")).join(u':'));
     }
-    m_program.setProcessEnvironment(env);
-    m_program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
-    m_program.start();
-    QVERIFY(m_program.waitForStarted());
+    QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 
     const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());

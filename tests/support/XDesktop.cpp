@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -46,6 +47,19 @@ QString WaitForWindow(const QString &title) {
         QThread::msleep(100);
     }
     return QString();
+}
+
+bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(extra);
+    program.setProcessEnvironment(env);
+    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"));
+    program.start();
+    return program.waitForStarted();
 }
 
 QPoint TopLeft(const QString &window) {

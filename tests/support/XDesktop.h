@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ void Focus(const QString &window);
 void Type(const QString &text);
 void Key(const QString &keys);
 QString Clipboard();
+// Starts the real program on this display in the given home; `extra` goes into its environment
+// too. False when it did not start.
+bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra = {});
 
 // ---- Under a window manager -------------------------------------------------------------------
 
