@@ -89,28 +89,11 @@ void MaintenanceQuestionsTest::noChangesNothing() {
     QFETCH(QString, command);
     QFETCH(int, tab);
     QFETCH(QString, question);
-    h->createDatabase();
-    fixture::addPassword(*h, {"Password entry", "site", "user", "pw", "date"});
-    fixture::addTelephone(*h, {"Telephone entry", "street", "mail", "home", "mobile"});
-    Orvalis *w = fixture::mainWindow(tab);
-    platform::Listbox *list = fixture::sheetList(w, tab);
-    list->SetListIndex(0);
+    Orvalis *w = mainWithOneEntryEach(tab);
     const QByteArray database = fixture::readFile(h->databaseFile());
-    MainToolbar *toolbar = w->MainToolbar1;
 
     h->answer(false);
-    if (command == u"toolbarExport")
-        toolbar->Click(toolbar->ExportCSVButton);
-    else if (command == u"toolbarImport")
-        toolbar->Click(toolbar->ImportCSVButton);
-    else if (command == u"toolbarDelete")
-        toolbar->Click(toolbar->DeleteButton);
-    else if (command == u"menuExport")
-        QVERIFY(w->CommandsExportCSV()->Trigger());
-    else if (command == u"menuImport")
-        QVERIFY(w->CommandsImportCSV()->Trigger());
-    else if (command == u"menuDeleteSheet")
-        QVERIFY(w->CommandsDeleteSheet()->Trigger());
+    run(w, command);
 
     QCOMPARE(h->takeMessages(), QStringList{question});
     QCOMPARE(h->fileRequests.size(), 0);
