@@ -15,7 +15,6 @@
 #include "store/EntriesDatabase.h"
 #include "store/PasswordVerifier.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -23,28 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
-
-#include <sys/stat.h>
 
 namespace {
-
-// What tells one file in a place from another put there since.
-using FileStamp = std::tuple<bool, dev_t, ino_t, off_t, long, long, long, long>;
-
-FileStamp stampOf(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return {true,
-            info.st_dev,
-            info.st_ino,
-            info.st_size,
-            info.st_mtim.tv_sec,
-            info.st_mtim.tv_nsec,
-            info.st_ctim.tv_sec,
-            info.st_ctim.tv_nsec};
-}
 
 platform::Window::Design design() {
     platform::Window::Design d;
@@ -127,10 +106,8 @@ void LoginForm::cannotOpen() {
     }
     platform::MsgBox(QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
     while (platform::MsgBoxYesNo(QStringLiteral("Restore a backup now?"))) {
-        const FileStamp before = stampOf(EntriesDatabase::DatabaseFile());
-        Orvalis::RestoreDatabase();
         // A restore that put a backup in place has ended the program with its own message.
-        if (stampOf(EntriesDatabase::DatabaseFile()) != before) {
+        if (Orvalis::RestoreDatabase()) {
             Close();
             return;
         }

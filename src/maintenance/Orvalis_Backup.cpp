@@ -89,22 +89,22 @@ void Orvalis::BackupDatabase() {
                                              QStringLiteral("Filename: ") + name, QString(), error}));
 }
 
-void Orvalis::RestoreDatabase() {
+bool Orvalis::RestoreDatabase() {
     const std::optional<QString> chosen =
         platform::OpenFileDialog(QStringLiteral("Select BACKUP .qdb text file to restore"),
                                  platform::DesktopOrHomeFolder(), QStringLiteral("sql database/qdb (*.qdb *.QDB)"));
     if (!chosen)
-        return;
+        return false;
     if (!platform::MsgBoxYesNo(platform::MessageLines({QStringLiteral("This will delete the current Tessary database"),
                                                        QString(), QStringLiteral("You will need to know the password"),
                                                        QStringLiteral("for the restored database...continue?")}),
                                platform::Answer::No))
-        return;
+        return false;
 
     const QString live = EntriesDatabase::DatabaseFile();
     if (PrivateFile::SameFile(*chosen, live)) {
         notRestored(QStringLiteral("That file is the current Tessary database, not a backup"));
-        return;
+        return false;
     }
 
     // The current file is replaced only by a checked copy, in one rename, so that no failure
@@ -115,18 +115,18 @@ void Orvalis::RestoreDatabase() {
     QString error;
     if (!PrivateFile::CopyToUnique(*chosen, OwnFiles::RestoreTemporaryPrefix(target), &copy, &error)) {
         notRestored(QStringLiteral("The backup could not be copied: ") + error);
-        return;
+        return false;
     }
     if (!isEntriesDatabase(copy)) {
         QFile::remove(copy);
         notRestored(QStringLiteral("That file is not a Tessary backup"));
-        return;
+        return false;
     }
     if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(copy);
         notRestored(QStringLiteral("The backup could not be put in place: ") + error);
-        return;
+        return false;
     }
     // A journal left behind by the replaced file would be played into the restored one.
     QFile::remove(target + QStringLiteral("-journal"));
@@ -135,4 +135,5 @@ void Orvalis::RestoreDatabase() {
     platform::MsgBox(platform::MessageLines(
         {QStringLiteral("Tessary will now exit"), QStringLiteral("Restart with restored databases password")}));
     platform::Quit(0);
+    return true;
 }

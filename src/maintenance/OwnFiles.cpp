@@ -1,5 +1,6 @@
 #include "OwnFiles.h"
 
+#include "maintenance/PrivateFile.h"
 #include "platform/Folders.h"
 #include "store/EntriesDatabase.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -84,17 +86,10 @@ bool BelongsToOwnData(const QString &path) {
     if (within(target, dataFolder) || target == Resolved(EntriesDatabase::DatabaseFile()))
         return true;
     // Another name of one of its files.
-    struct stat written;
-    if (::stat(QFile::encodeName(target).constData(), &written) != 0)
-        return false;
     const QDir dir(dataFolder);
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        struct stat own;
-        if (::stat(QFile::encodeName(dir.filePath(file)).constData(), &own) == 0 && own.st_dev == written.st_dev &&
-            own.st_ino == written.st_ino)
-            return true;
-    }
-    return false;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(files.begin(), files.end(),
+                       [&](const QString &file) { return PrivateFile::SameFile(dir.filePath(file), target); });
 }
 
 QString BackupTemporaryPrefix(const QString &target) {

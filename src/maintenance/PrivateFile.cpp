@@ -81,23 +81,6 @@ bool copyInto(const QString &from, int fd, int *error) {
 
 } // namespace
 
-bool CopyToNew(const QString &from, const QString &to, QString *error) {
-    const QByteArray path = QFile::encodeName(to);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        *error = reason(errno);
-        return false;
-    }
-    ::fchmod(fd, S_IRUSR | S_IWUSR); // whatever the umask says
-    int failure = 0;
-    if (!copyInto(from, fd, &failure)) {
-        ::unlink(path.constData());
-        *error = reason(failure);
-        return false;
-    }
-    return true;
-}
-
 bool CopyToUnique(const QString &from, const QString &prefix, QString *created, QString *error) {
     QByteArray path = QFile::encodeName(prefix) + "XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC); // owner-only

@@ -7,9 +7,6 @@
 // Each function reports a failure with the system's reason and leaves no partial file behind.
 namespace PrivateFile {
 
-// Copies `from` byte for byte to the new file `to`; an existing `to` is never replaced.
-bool CopyToNew(const QString &from, const QString &to, QString *error);
-
 // Copies `from` to a new file with a unique name that starts with `prefix` (a path); its path
 // goes to `created`.
 bool CopyToUnique(const QString &from, const QString &prefix, QString *created, QString *error);

@@ -1,7 +1,6 @@
 #include "Folders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -22,13 +21,6 @@ QString HomeFolder() {
 QString DesktopOrHomeFolder() {
     const QString desktop = DesktopFolder();
     return QFileInfo(desktop).isDir() ? desktop : HomeFolder();
-}
-
-bool CreatePrivateFolder(const QString &path) {
-    QDir dir;
-    if (!dir.exists(path) && !dir.mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace platform

@@ -17,7 +17,4 @@ QString HomeFolder();
 // there is no Desktop folder.
 QString DesktopOrHomeFolder();
 
-// Creates a folder (and its parents) that only the owner may enter; true when it exists afterwards.
-bool CreatePrivateFolder(const QString &path);
-
 } // namespace platform

@@ -31,6 +31,15 @@ QSize MainScreenSize() {
     return screens.isEmpty() ? QSize(1024, 768) : screens.first()->geometry().size();
 }
 
+QRect MainScreenArea() {
+    if (seams().screenArea)
+        return seams().screenArea();
+    if (seams().screenSize)
+        return QRect(QPoint(0, 0), seams().screenSize());
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first()->availableGeometry();
+}
+
 void SetClipboardText(const QString &text) {
     if (seams().setClipboardText) {
         seams().setClipboardText(text);

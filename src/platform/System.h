@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -12,6 +13,8 @@ inline constexpr const char *EndOfLine = "\n";
 
 QDateTime Now();
 QSize MainScreenSize();
+// The main screen's area that windows may take: the first screen without the desktop's panels.
+QRect MainScreenArea();
 
 void SetClipboardText(const QString &text);
 // Puts a password on the clipboard with the hint that asks clipboard managers not to keep it.

@@ -1,15 +1,11 @@
 #include "Window.h"
 
-#include "Seams.h"
-
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -298,15 +294,6 @@ void Window::keyPressEvent(QKeyEvent *event) {
         }
     }
     QWidget::keyPressEvent(event);
-}
-
-QRect MainScreenArea() {
-    if (seams().screenArea)
-        return seams().screenArea();
-    if (seams().screenSize)
-        return QRect(QPoint(0, 0), seams().screenSize());
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first()->availableGeometry();
 }
 
 } // namespace platform

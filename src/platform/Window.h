@@ -134,9 +134,6 @@ private:
     QMargins m_heldFrame;
 };
 
-// The main screen's area that windows may take: the first screen without the desktop's panels.
-QRect MainScreenArea();
-
 // The one shared instance of a window class: the open window, else a new one built from its design.
 template <class W> QPointer<W> &ImplicitSlot() {
     static QPointer<W> slot;

@@ -36,21 +36,6 @@ QPoint loginQuit(const QString &window) {
     return QPoint(730 + 32, height - 476 + 414 + 15);
 }
 
-// The selection's contents as xclip reads them ("" when nobody owns it).
-QString xclip(const QString &selection, const QString &target = QString()) {
-    QStringList arguments = {QStringLiteral("-o"), QStringLiteral("-selection"), selection};
-    if (!target.isEmpty())
-        arguments << QStringLiteral("-t") << target;
-    QProcess process;
-    process.start(QStringLiteral("xclip"), arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-        return QStringLiteral("<xclip hung>");
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
     xcb_intern_atom_reply_t *reply =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
@@ -168,8 +153,8 @@ QString SelectionsTest::ownClipboardAndSelection() {
     XDesktop::Click(generator, GeneratedPassword, 2); // a double-click selects the password
     // Closed, it leaves both behind: Qt keeps what was copied and selected.
     XDesktop::Click(generator, CloseGenerator);
-    const QString password = xclip(QStringLiteral("primary"));
-    return password.size() == 12 && xclip(QStringLiteral("clipboard")) == password ? password : QString();
+    const QString password = XDesktop::Selection(QStringLiteral("primary"));
+    return password.size() == 12 && XDesktop::Selection(QStringLiteral("clipboard")) == password ? password : QString();
 }
 
 void SelectionsTest::endProgram() {
@@ -183,7 +168,7 @@ void SelectionsTest::passwordsOnTheClipboardCarryTheManagerHint() {
     const auto ending = qScopeGuard([this] { endProgram(); });
     startAndLogIn();
     const auto hint = [] {
-        return xclip(QStringLiteral("clipboard"), QStringLiteral("x-kde-passwordManagerHint"));
+        return XDesktop::Selection(QStringLiteral("clipboard"), QStringLiteral("x-kde-passwordManagerHint"));
     };
 
     // The tick of a password entry window.
@@ -195,8 +180,8 @@ void SelectionsTest::passwordsOnTheClipboardCarryTheManagerHint() {
         XDesktop::Key(QStringLiteral("Tab"));
     XDesktop::Type(QStringLiteral("s3cret-pw"));
     XDesktop::Click(editor, XDesktop::ClipboardTick);
-    QTRY_COMPARE(xclip(QStringLiteral("clipboard")), QStringLiteral("s3cret-pw"));
-    QVERIFY(xclip(QStringLiteral("clipboard"), QStringLiteral("TARGETS"))
+    QTRY_COMPARE(XDesktop::Selection(QStringLiteral("clipboard")), QStringLiteral("s3cret-pw"));
+    QVERIFY(XDesktop::Selection(QStringLiteral("clipboard"), QStringLiteral("TARGETS"))
                 .split(u'\n')
                 .contains(QStringLiteral("x-kde-passwordManagerHint")));
     QCOMPARE(hint(), QStringLiteral("secret"));
@@ -217,8 +202,8 @@ void SelectionsTest::lockScreenEmptiesThePrimarySelection() {
     const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
     // Nothing to paste with a middle click behind the login window, nor with Ctrl+V.
-    QCOMPARE(xclip(QStringLiteral("primary")), QString());
-    QCOMPARE(xclip(QStringLiteral("clipboard")), QString());
+    QCOMPARE(XDesktop::Selection(QStringLiteral("primary")), QString());
+    QCOMPARE(XDesktop::Selection(QStringLiteral("clipboard")), QString());
 }
 
 void SelectionsTest::quitEndsPromptlyAndHandsNothingOn_data() {

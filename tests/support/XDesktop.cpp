@@ -98,11 +98,20 @@ void Key(const QString &keys) {
 }
 
 QString Clipboard() {
+    return Selection(QStringLiteral("clipboard"));
+}
+
+QString Selection(const QString &selection, const QString &target) {
+    QStringList arguments = {QStringLiteral("-o"), QStringLiteral("-selection"), selection};
+    if (!target.isEmpty())
+        arguments << QStringLiteral("-t") << target;
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    if (!xclip.waitForFinished(5000))
+    xclip.start(QStringLiteral("xclip"), arguments);
+    if (!xclip.waitForFinished(5000)) {
+        xclip.kill();
+        xclip.waitForFinished();
         return QStringLiteral("<xclip hung>");
+    }
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 

@@ -39,6 +39,9 @@ void Focus(const QString &window);
 void Type(const QString &text);
 void Key(const QString &keys);
 QString Clipboard();
+// A selection's contents ("clipboard", "primary") as xclip reads them, in the given target type or as
+// text; "" when nobody owns it.
+QString Selection(const QString &selection, const QString &target = QString());
 // Starts the real program on this display in the given home; `extra` goes into its environment
 // too. False when it did not start.
 bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra = {});

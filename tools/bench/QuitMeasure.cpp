@@ -1,5 +1,6 @@
 #include "QuitMeasure.h"
 
+#include "World.h"
 #include "XSession.h"
 #include "store/EntriesDatabase.h"
 
@@ -157,13 +158,9 @@ double runOnce(XSession &x, const Path &path, const QString &program, const QStr
     }
     prefs.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = World::ProgramEnvironment(home);
     env.insert(QStringLiteral("DISPLAY"), x.Display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     QProcess process;
     process.setProgram(program);
     process.setProcessEnvironment(env);

@@ -86,6 +86,15 @@ QStringList World::TakeMessages() {
     return taken;
 }
 
+QProcessEnvironment World::ProgramEnvironment(const QString &home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    return env;
+}
+
 void World::CloseAllWindows() {
     for (int round = 0; round < 3; ++round) {
         for (QWidget *w : QApplication::topLevelWidgets()) {

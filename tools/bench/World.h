@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +25,9 @@ public:
     QStringList TakeMessages();
 
     static void CloseAllWindows();
+
+    // The environment of the real program started in this home, as a separate process.
+    static QProcessEnvironment ProgramEnvironment(const QString &home);
 
 private:
     void fillSheets(int entries);
