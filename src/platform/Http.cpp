@@ -4,11 +4,11 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -18,9 +18,12 @@ namespace platform {
 
 namespace {
 
-// How long the caller waits past the deadline for the transfer to wind down: a few milliseconds
-// as a rule, more on a machine under load.
+// How long the caller waits past the deadline for the transfer's reply: a few milliseconds as a
+// rule, more on a machine under load.
 const int WindDownMs = 1000;
+
+// How long a finished transfer gives Qt's HTTP thread to let go of it before stopping that thread.
+const unsigned long SettleMs = 200;
 
 // The desktop's or the environment's proxy settings, asked for each request.
 class SystemProxies : public QNetworkProxyFactory {
@@ -39,8 +42,26 @@ bool redirectAllowed(const QUrl &to, const QUrl &asked) {
     return to.scheme() == asked.scheme() && to.host() == asked.host() && portOf(to) == portOf(asked);
 }
 
-// The whole transfer, on the thread that calls it, ended by the deadline at the latest.
-HttpReply transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBytes) {
+// What a transfer and its caller share. The caller may have given up on the transfer by the time
+// it ends, so the reply is handed over under the lock, and only to a caller still waiting.
+struct Handoff {
+    QMutex mutex;
+    QEventLoop *waiting = nullptr;
+    HttpReply reply;
+    bool done = false;
+
+    void Deliver(const HttpReply &result) {
+        const QMutexLocker lock(&mutex);
+        reply = result;
+        done = true;
+        if (waiting)
+            QMetaObject::invokeMethod(waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+};
+
+// The whole transfer, on the thread that calls it, its reply handed over by the deadline at the
+// latest.
+void transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBytes, Handoff &handoff) {
     QNetworkAccessManager manager;
     manager.setProxyFactory(new SystemProxies);
     QNetworkRequest request(url);
@@ -51,7 +72,7 @@ HttpReply transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBy
 
     QByteArray body;
     bool cutOff = false;
-    const std::unique_ptr<QNetworkReply> owned(manager.get(request));
+    std::unique_ptr<QNetworkReply> owned(manager.get(request));
     QNetworkReply *reply = owned.get();
     // Qt buffers no more than this before we read it, however much the server sends.
     reply->setReadBufferSize(maxBytes + 1);
@@ -98,7 +119,12 @@ HttpReply transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBy
         }
     }
     reply->abort();
-    return result;
+    handoff.Deliver(result);
+
+    // Letting go of the reply asks Qt's HTTP thread to drop its side of the transfer. Were the
+    // manager to stop that thread before it got round to it, that side would never be freed.
+    owned.reset();
+    QThread::msleep(SettleMs);
 }
 
 } // namespace
@@ -110,28 +136,30 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
 
     // Qt's HTTP thread can be kept busy by a server that floods it with header lines, and then it
     // takes the manager seconds to let go of it. On a thread of its own, that cannot hold us up.
-    const auto result = std::make_shared<HttpReply>();
+    const auto handoff = std::make_shared<Handoff>();
     QThread *worker =
-        QThread::create([url, deadline, maxBytes, result] { *result = transfer(url, deadline, maxBytes); });
+        QThread::create([url, deadline, maxBytes, handoff] { transfer(url, deadline, maxBytes, *handoff); });
     // Whenever it ends, here or after we gave up on it.
     worker->setObjectName(QStringLiteral("HttpGet"));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    const QPointer<QThread> running(worker);
 
     QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(int(deadline.remainingTime()) + WindDownMs);
+    {
+        const QMutexLocker lock(&handoff->mutex);
+        handoff->waiting = &loop;
+    }
     worker->start();
     // Like a blocking call, but painting goes on; user input waits so that no command starts meanwhile.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (running && !running->wait(QDeadlineTimer(0)))
-        return HttpReply();
-    return *result;
+    const QMutexLocker lock(&handoff->mutex);
+    handoff->waiting = nullptr;
+    return handoff->done ? handoff->reply : HttpReply();
 }
 
 QUrl WebSite(const QUrl &configured) {

@@ -136,7 +136,10 @@ void LoopbackServer::run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests << request;
         }
-        m_answer(*this, client);
+        // A connection the client opened ahead and never used gets no answer: one that paused
+        // would keep the request that matters waiting behind it.
+        if (!request.isEmpty())
+            m_answer(*this, client);
         closeClient(client);
     }
 }
