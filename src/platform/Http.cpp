@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -20,7 +21,7 @@ namespace {
 
 // How long the caller waits past the deadline for the transfer's reply: a few milliseconds as a
 // rule, more on a machine under load.
-const int WindDownMs = 1000;
+const int ReplyGraceMs = 1000;
 
 // How long a finished transfer gives Qt's HTTP thread to let go of it before stopping that thread.
 const unsigned long SettleMs = 200;
@@ -47,13 +48,11 @@ bool redirectAllowed(const QUrl &to, const QUrl &asked) {
 struct Handoff {
     QMutex mutex;
     QEventLoop *waiting = nullptr;
-    HttpReply reply;
-    bool done = false;
+    std::optional<HttpReply> reply;
 
     void Deliver(const HttpReply &result) {
         const QMutexLocker lock(&mutex);
         reply = result;
-        done = true;
         if (waiting)
             QMetaObject::invokeMethod(waiting, &QEventLoop::quit, Qt::QueuedConnection);
     }
@@ -148,7 +147,7 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(int(deadline.remainingTime()) + WindDownMs);
+    timer.start(int(deadline.remainingTime()) + ReplyGraceMs);
     {
         const QMutexLocker lock(&handoff->mutex);
         handoff->waiting = &loop;
@@ -159,7 +158,7 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
 
     const QMutexLocker lock(&handoff->mutex);
     handoff->waiting = nullptr;
-    return handoff->done ? handoff->reply : HttpReply();
+    return handoff->reply.value_or(HttpReply());
 }
 
 QUrl WebSite(const QUrl &configured) {
