@@ -98,6 +98,14 @@ void LoginForm::Event_Open() {
 
 // Without a database the program can only end, or put a backup in place and then end.
 void LoginForm::cannotOpen() {
+    // A file that another program holds locked is whole: a restore would destroy it.
+    if (Module1::Db->ErrorIsBusy()) {
+        platform::MsgBox(
+            QStringLiteral("The database is in use by another program - close it and start Tessary again"));
+        Close();
+        platform::Quit(0);
+        return;
+    }
     // No data folder at all: the first-run creation failed and has said so; the next start tries again.
     if (EntriesDatabase::IsFirstRun()) {
         Close();
