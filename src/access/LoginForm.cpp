@@ -87,7 +87,8 @@ void LoginForm::Event_Open() {
         cannotOpen();
         return;
     }
-    Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()));
+    Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()) ==
+                       PasswordVerifier::Match::Yes);
 
     TextField2->setFocus();
 
@@ -145,7 +146,17 @@ void LoginForm::PushButton1_Action() {
     if (IsClosed())
         return;
     const QString typed = TextField2->text();
-    if (PasswordVerifier::Matches(Module1::MasterPassword, typed)) {
+    const PasswordVerifier::Match match = PasswordVerifier::Matches(Module1::MasterPassword, typed);
+    if (match == PasswordVerifier::Match::CouldNotCheck) {
+        // Nothing was learnt about the password, so no lock-out. The field is emptied all the same:
+        // the user is sent away to close programs, and nobody else should find it ready to log in.
+        TextField2->clear();
+        platform::MsgBox(
+            QStringLiteral("There is not enough memory to check the password - close other programs and try again"));
+        TextField2->setFocus();
+        return;
+    }
+    if (match == PasswordVerifier::Match::Yes) {
         if (!PasswordVerifier::IsVerifier(Module1::MasterPassword))
             upgradeLegacyPassword(typed);
         TextField2->clear();

@@ -530,8 +530,8 @@ void LoginFormTest::legacyClearTextPasswordIsUpgradedAfterLogin() {
     const QString stored = storedMainPassword();
     QVERIFY(PasswordVerifier::IsVerifier(stored));
     QVERIFY(!stored.contains(QLatin1String("Tr1cky")));
-    QVERIFY(PasswordVerifier::Matches(stored, QStringLiteral("Tr1cky")));
-    QVERIFY(!PasswordVerifier::Matches(stored, QStringLiteral("tr1cky")));
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("Tr1cky")), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("tr1cky")), PasswordVerifier::Match::No);
     QVERIFY(!Module1::MasterPassword.contains(QLatin1String("Tr1cky")));
 
     // The next login reads the verifier and still takes the same password.

@@ -79,7 +79,8 @@ private:
         const QList<QStringList> pass = h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
         QCOMPARE(pass.size(), 1);
         QCOMPARE(pass[0][0], QStringLiteral("1"));
-        QVERIFY(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()));
+        QCOMPARE(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()),
+                 PasswordVerifier::Match::Yes);
     }
     static QByteArray digest(const QString &path) {
         QFile f(path);
@@ -133,9 +134,9 @@ void StartupTest::databaseHoldsExactlyTheThreeTables() {
     const QString verifier = pass[0][1];
     QVERIFY2(verifier.startsWith(QLatin1String("$argon2id$")), qPrintable(verifier));
     QVERIFY(!verifier.contains(QLatin1String(BuildSettings::DefaultMasterPassword)));
-    QVERIFY(PasswordVerifier::Matches(verifier, QStringLiteral("5079")));
-    QVERIFY(!PasswordVerifier::Matches(verifier, QStringLiteral("5079 ")));
-    QVERIFY(!PasswordVerifier::Matches(verifier, QStringLiteral("507")));
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("5079")), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("5079 ")), PasswordVerifier::Match::No);
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("507")), PasswordVerifier::Match::No);
 }
 
 void StartupTest::databaseOpensWithTheStandardTool() {

@@ -77,7 +77,8 @@ void checkFreshDatabase(const testing::Harness &h) {
     const QList<QStringList> pass = h.query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
     QCOMPARE(pass[0][0], QStringLiteral("1"));
-    QVERIFY(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()),
+             PasswordVerifier::Match::Yes);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const auto pass = h->query(QStringLiteral("SELECT mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
     QVERIFY(PasswordVerifier::IsVerifier(pass[0][0]));
-    QVERIFY(PasswordVerifier::Matches(pass[0][0], NewMaster));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][0], NewMaster), PasswordVerifier::Match::Yes);
 
     const QStringList secrets = QStringList{OldMaster, NewMaster} + PasswordEntry + TelephoneEntry;
     const auto findSecret = [&secrets](const QByteArray &bytes) {

@@ -261,7 +261,7 @@ void BackupTest::restoreOfABackupUnderAnotherMasterPassword() {
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"In the backup"}});
     const auto pass = h->query(QStringLiteral("SELECT mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
-    QVERIFY(PasswordVerifier::Matches(pass[0][0], QStringLiteral("then")));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][0], QStringLiteral("then")), PasswordVerifier::Match::Yes);
     QVERIFY(QFile::exists(backup));
 }
 
