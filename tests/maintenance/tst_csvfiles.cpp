@@ -1,3 +1,4 @@
+#include "CsvBytes.h"
 #include "MaintenanceFixture.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Label.h"
@@ -11,6 +12,8 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
+using csvbytes::Order;
+using csvbytes::utf16;
 using fixture::entries;
 using Rows = QList<QStringList>;
 
@@ -46,12 +49,15 @@ private slots:
     void exportAndImportGiveBackTheSameTexts();
     void importReplacesTheSheet_data();
     void importReplacesTheSheet();
+    void importOfAnExportWithALineInWindows1252();
     void importOnTheTelephoneSheetTouchesNothingElse();
     void importCancelled();
     void importOfAFileThatCannotBeFound();
     void importOfAFileWithoutEntries_data();
     void importOfAFileWithoutEntries();
     void importOfAFileThatCannotBeRead();
+    void importOfAFileThatIsNoText_data();
+    void importOfAFileThatIsNoText();
     void exportRefusesTheProgramsOwnData_data();
     void exportRefusesTheProgramsOwnData();
     void exportGivesABareNameTheCsvSuffix_data();
@@ -224,6 +230,12 @@ void CsvFilesTest::importReplacesTheSheet_data() {
         << QByteArray("Caf\xE9,www.caf\xE9.example,Ren\xE9"
                       "e,p\xE4ss\x80\xA7,1/1/20\n")
         << Rows{{"0", "Café", "www.café.example", "Renée", "päss€§", "1/1/20"}};
+    QTest::newRow("UTF-8 with a line in Windows-1252")
+        << QByteArray("p\xC3\xA4ss,w\xC3\xB6rd,\xE2\x82\xAC,x,y\nM\xFCller1,b,c,d,e\n")
+        << Rows{{"0", "päss", "wörd", "€", "x", "y"}, {"1", "Müller1", "b", "c", "d", "e"}};
+    QTest::newRow("UTF-16 with a byte-order mark, as spreadsheets save Unicode text")
+        << utf16(QStringLiteral("Zoë,🙂,\"a,b\",d,e\r\nf,g,h,i,j\r\n"), Order::Little)
+        << Rows{{"0", "Zoë", "🙂", "a,b", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
     QTest::newRow("a stray quote in an old unquoted file")
         << QByteArray("Mail,mail.example,bob,\"x7!k,1/1/20\nBank,bank.example,al,pa\"ss,2/1/20\n"
                       "Shop,shop.example,cy,pw,3/1/20\n")
@@ -266,6 +278,33 @@ void CsvFilesTest::importReplacesTheSheet() {
             QVERIFY(w->Listbox1->Cell(row - 1, 1).compare(w->Listbox1->Cell(row, 1), Qt::CaseInsensitive) <= 0);
     }
     QCOMPARE(w->TNOE->Text(), QString::number(stored.size()));
+}
+
+// An export that a program writing Windows-1252 added a line to: every UTF-8 text comes back as it was.
+void CsvFilesTest::importOfAnExportWithALineInWindows1252() {
+    h->createDatabase();
+    fixture::addPassword(*h, {"Bank", "bank.example", "zoë", "pässwörd€", "1/2/2024"});
+    fixture::addPassword(*h, {"Mail", "mail.example", "me", "🙂 日本", "2/2/2024"});
+    Orvalis *w = fixture::mainWindow();
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("Tessary.csv"));
+
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ExportCSVButton);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("Shop,shop.example,M\xFCller1,\x80uro,3/2/2024\r\n") > 0);
+    }
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ImportCSVButton);
+
+    QCOMPARE(h->takeMessages(), (QStringList{ExportQuestion, ImportQuestion}));
+    QCOMPARE(entries(*h, 0), (Rows{{"0", "Bank", "bank.example", "zoë", "pässwörd€", "1/2/2024"},
+                                   {"1", "Mail", "mail.example", "me", "🙂 日本", "2/2/2024"},
+                                   {"2", "Shop", "shop.example", "Müller1", "€uro", "3/2/2024"}}));
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("3"));
 }
 
 void CsvFilesTest::importOnTheTelephoneSheetTouchesNothingElse() {
@@ -347,6 +386,31 @@ void CsvFilesTest::importOfAFileThatCannotBeRead() {
     QVERIFY(QDir().mkpath(folder));
 
     h->choose(folder);
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"The file could not be read - nothing was imported"});
+    checkSheetUnchanged(w, before);
+}
+
+void CsvFilesTest::importOfAFileThatIsNoText_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("NUL bytes") << QByteArray("a,b,c,d,e\nf,g") + '\0' + "h,i,j\n";
+    QTest::newRow("UTF-16 without a byte-order mark") << utf16(QStringLiteral("a,b,c,d,e\r\n"), Order::Little, false);
+    QTest::newRow("UTF-16 cut off inside a unit") << utf16(QStringLiteral("a,b,c,d,e\r\n"), Order::Big) + 'x';
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << utf16(QStringLiteral("a,b,c,") + QChar(0xD800) + QStringLiteral(",e\r\n"), Order::Little);
+    QTest::newRow("a line in Windows-1252 after a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a,b,c,d,e\nM\xFCller,g,h,i,j\n");
+}
+
+// Bytes that are no text in the encoding they show: refused before the sheet is touched.
+void CsvFilesTest::importOfAFileThatIsNoText() {
+    QFETCH(QByteArray, file);
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+
+    h->choose(csv(QStringLiteral("bytes.csv"), file));
     w->CSVImport_Tab1();
 
     QCOMPARE(h->takeMessages(), QStringList{"The file could not be read - nothing was imported"});
