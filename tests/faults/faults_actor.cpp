@@ -5,7 +5,7 @@
 //   faults_actor save | update | delete | deletesheet     on the "My Passwords" sheet
 //   faults_actor import <csv file>                         replaces "My Passwords" through the toolbar
 //   faults_actor masterpassword <current> <new>            the master-password window's three steps
-//   faults_actor start                                     start-up and the login window
+//   faults_actor start                                     start-up and, when it goes on, the login window
 //   faults_actor addressspace                              the bytes of address space it holds before start-up
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
@@ -64,9 +64,9 @@ void fill(EntryEditor *editor) {
 int run(const QStringList &args, QJsonObject &result) {
     const QString operation = args.value(0);
     if (operation == u"start") {
-        App::Instance()->Event_Open();
-        LoginForm *login = platform::ImplicitInstance<LoginForm>();
-        result[QStringLiteral("loginOpen")] = !login->IsClosed();
+        const bool started = App::Instance()->Event_Open();
+        result[QStringLiteral("started")] = started;
+        result[QStringLiteral("loginOpen")] = started && !platform::ImplicitInstance<LoginForm>()->IsClosed();
         return 0;
     }
     if (operation == u"addressspace") {
