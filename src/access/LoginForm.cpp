@@ -107,12 +107,6 @@ void LoginForm::cannotOpen() {
         platform::Quit(0);
         return;
     }
-    // No data folder at all: the first-run creation failed and has said so; the next start tries again.
-    if (EntriesDatabase::IsFirstRun()) {
-        Close();
-        platform::Quit(0);
-        return;
-    }
     platform::MsgBox(QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
     while (platform::MsgBoxYesNo(QStringLiteral("Restore a backup now?"))) {
         // A restore that put a backup in place has ended the program with its own message.

@@ -1,9 +1,16 @@
 #include "app/Startup.h"
+#include "platform/Folders.h"
+#include "platform/PrivateModes.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 int main() {
+    // Before any entry is in memory: a crash must not leave them on disk in a core file, and no
+    // other process of the user may read them out of a running copy.
+    platform::KeepProcessPrivate();
+    // A relative XDG folder would put the database wherever the program happened to be started.
+    platform::IgnoreRelativeBaseFolders();
     // Qt needs an argument vector; the program reads no command line of its own.
     static char name[] = "tessary";
     static char *argv[] = {name, nullptr};

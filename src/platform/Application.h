@@ -21,7 +21,8 @@ public:
     virtual int MinorVersion() const = 0;
     QString ExecutableFile() const;
 
-    virtual void Event_Open() {}
+    // The application's open event, before the first window; false ends start-up there.
+    virtual bool Event_Open() { return true; }
 
 private:
     MenuBar *m_menuBar = nullptr;

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // What the fault tests share: entries to lose, a picture of every table, and the actor process.
 namespace faults {
 
@@ -49,6 +52,20 @@ inline QByteArray readFile(const QString &path) {
 inline bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Whether some process holds the lock that keeps a second copy of the program from starting on the
+// file: a write lock of an open file (fcntl's OFD locks, which conflict with every other open of it).
+inline bool isLocked(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
 }
 
 // The environment a program started by a test runs in: the harness's home, offscreen.

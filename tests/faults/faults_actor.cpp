@@ -10,7 +10,7 @@
 //   faults_actor changemasterpassword <current> <new> <step>
 //                                                          login, then the master-password window, short of memory
 //                                                          at the OK of row <step> (1 or 3), then with enough
-//   faults_actor start                                     start-up and the login window
+//   faults_actor start                                     start-up and, when it goes on, the login window
 //   faults_actor addressspace                              the bytes of address space it holds before start-up
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
@@ -192,9 +192,9 @@ void fill(EntryEditor *editor) {
 int run(const QStringList &args, QJsonObject &result) {
     const QString operation = args.value(0);
     if (operation == u"start") {
-        App::Instance()->Event_Open();
-        LoginForm *login = platform::ImplicitInstance<LoginForm>();
-        result[QStringLiteral("loginOpen")] = !login->IsClosed();
+        const bool started = App::Instance()->Event_Open();
+        result[QStringLiteral("started")] = started;
+        result[QStringLiteral("loginOpen")] = started && !platform::ImplicitInstance<LoginForm>()->IsClosed();
         return 0;
     }
     if (operation == u"addressspace") {

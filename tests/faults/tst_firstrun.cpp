@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/mount.h>
 
 namespace {
@@ -119,27 +122,25 @@ void FirstRunTest::fullDiskLeavesAWholeDatabaseOrNone() {
     QVERIFY(fillUp(filler));
     QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - qint64(freePages) * Page));
 
-    App::Instance()->Event_Open();
+    const bool started = App::Instance()->Event_Open();
     const QStringList messages = h->takeMessages();
-    QVERIFY2(outcome == 0 || messages.isEmpty() == (outcome > 0), qPrintable(messages.join(u'|')));
-    if (messages.isEmpty()) {
+    QVERIFY2(outcome == 0 || started == (outcome > 0), qPrintable(messages.join(u'|')));
+    QCOMPARE(messages.isEmpty(), started);
+    if (started) {
         checkFreshDatabase(*h);
         QCOMPARE(applicationData(*h), (QStringList{"Tessary", "Tessary Prefs", "filler"}));
     } else {
-        // Nothing is left of it, and the login window ends the program without a word of its own.
-        QCOMPARE(messages, QStringList{CannotCreate});
+        // Nothing is left of it, and start-up ends there: the message names the folder and the reason.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(CannotCreate + u'\n' + h->dataFolder() + QStringLiteral(": ")) &&
+                     messages[0].count(u'\n') == 1 && !messages[0].endsWith(QStringLiteral(": ")),
+                 qPrintable(messages[0]));
         QCOMPARE(applicationData(*h), (QStringList{"Tessary Prefs", "filler"}));
-        QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
-        QVERIFY(!login || login->IsClosed());
-        QCOMPARE(h->takeMessages(), QStringList());
-        QCOMPARE(h->quitCodes, QList<int>{0});
     }
 
     // With room again, this start or the next ends with a database that the default password opens.
     QVERIFY(QFile::remove(filler));
-    h->quitCodes.clear();
-    testing::Harness::closeAllWindows();
-    App::Instance()->Event_Open();
+    QCOMPARE(App::Instance()->Event_Open(), true);
     QCOMPARE(h->takeMessages(), QStringList());
     checkFreshDatabase(*h);
     QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
@@ -235,7 +236,9 @@ void FirstRunTest::childShortOfMemoryCreatesNothing() {
     const faults::ActorReport shortOfMemory =
         faults::runActor({QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, actor()}, env);
     QVERIFY2(shortOfMemory.finished && shortOfMemory.exitCode == 0, shortOfMemory.errors.constData());
-    QCOMPARE(shortOfMemory.messages(), QStringList{CannotCreate});
+    QCOMPARE(shortOfMemory.messages(), QStringList{CannotCreate + u'\n' + h->dataFolder() + QStringLiteral(": ") +
+                                                   QString::fromLocal8Bit(std::strerror(ENOMEM))});
+    QVERIFY(!shortOfMemory.json.value(QStringLiteral("started")).toBool(true));
     QVERIFY(!shortOfMemory.json.value(QStringLiteral("loginOpen")).toBool());
     QCOMPARE(applicationData(*h), QStringList{"Tessary Prefs"});
 
