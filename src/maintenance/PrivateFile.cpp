@@ -103,9 +103,15 @@ QByteArray replacementPrefix(const QString &path) {
 } // namespace
 
 OpenResult OpenRegular(const QString &path, int *fd, QString *error) {
-    const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray native = QFile::encodeName(path);
+    const int opened = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened < 0) {
-        *error = reason(errno);
+        const int failure = errno;
+        // A socket cannot be opened at all.
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return OpenResult::NotRegular;
+        *error = reason(failure);
         return OpenResult::Failed;
     }
     struct stat info;

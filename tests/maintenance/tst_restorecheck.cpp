@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QPointer>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +81,7 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup_data() {
     QTest::newRow("a FIFO nobody writes to") << "fifo" << false << "";
     QTest::newRow("a FIFO whose writer sends nothing") << "fifoWithWriter" << false << "";
     QTest::newRow("a link to /dev/zero") << "zeroLink" << false << "";
+    QTest::newRow("a socket") << "socket" << false << "";
     QTest::newRow("/dev/null") << "null" << false << "";
     QTest::newRow("a folder") << "folder" << false << "";
     QTest::newRow("a text file") << "text" << false << "";
@@ -122,6 +126,15 @@ QString RestoreCheckTest::makeChosen(const QString &kind, int *writer) {
             *writer = ::open(QFile::encodeName(chosen).constData(), O_RDWR); // a writer that never writes
             made = *writer >= 0;
         }
+    } else if (kind == u"socket") {
+        // Kept open by `writer`, so that it is closed with the FIFO's writer.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(chosen);
+        std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+        *writer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        made = native.size() < qsizetype(sizeof address.sun_path) && *writer >= 0 &&
+               ::bind(*writer, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     } else if (kind == u"zeroLink") {
         made = QFile::link(QStringLiteral("/dev/zero"), chosen);
     } else if (kind == u"null") {
