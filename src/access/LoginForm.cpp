@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "app/Preferences.h"
 #include "help/InfoWindow.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
@@ -110,7 +111,7 @@ void LoginForm::cannotOpen() {
     platform::MsgBox(QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
     while (platform::MsgBoxYesNo(QStringLiteral("Restore a backup now?"))) {
         // A restore that put a backup in place has ended the program with its own message.
-        if (Orvalis::RestoreDatabase()) {
+        if (RestoreDatabase()) {
             Close();
             return;
         }
@@ -120,7 +121,8 @@ void LoginForm::cannotOpen() {
 }
 
 // A file without its master password row, or with a damaged page, counts as one that cannot be
-// opened; so does an empty master password, which only a damaged or hand-made file holds.
+// opened; so does a master password no typed one can match (empty, or a verifier that is not one),
+// which only a damaged or hand-made file holds.
 bool LoginForm::readMasterPassword() {
     if (!Module1::Db->Connect())
         return false;
@@ -129,7 +131,7 @@ bool LoginForm::readMasterPassword() {
         const auto records = Module1::Db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
         if (records && !records->Eof() && !Module1::Db->Error()) {
             Module1::MasterPassword = records->Field(QStringLiteral("mainpwd"));
-            found = !Module1::MasterPassword.isEmpty();
+            found = PasswordVerifier::IsUsable(Module1::MasterPassword);
         }
     }
     Module1::Db->Close();

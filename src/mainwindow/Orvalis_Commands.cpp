@@ -13,6 +13,7 @@
 #include "help/InfoWindow.h"
 #include "help/wAbout.h"
 #include "help/w_Help.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Dialogs.h"

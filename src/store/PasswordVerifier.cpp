@@ -133,4 +133,23 @@ Match Matches(const QString &stored, const QString &typed) {
     return match;
 }
 
+bool IsUsable(const QString &stored) {
+    if (stored.isEmpty())
+        return false;
+    if (!IsVerifier(stored))
+        return true;
+    if (!ready())
+        return false;
+    // Each reports -1 for a string it cannot read, whatever limits are asked about.
+    const QByteArray verifier = stored.toLatin1();
+    if (verifier.startsWith(crypto_pwhash_argon2id_STRPREFIX))
+        return crypto_pwhash_argon2id_str_needs_rehash(verifier.constData(),
+                                                       crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                                                       crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != -1;
+    if (verifier.startsWith(crypto_pwhash_argon2i_STRPREFIX))
+        return crypto_pwhash_argon2i_str_needs_rehash(verifier.constData(), crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE,
+                                                      crypto_pwhash_argon2i_MEMLIMIT_INTERACTIVE) != -1;
+    return false;
+}
+
 } // namespace PasswordVerifier

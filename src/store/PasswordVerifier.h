@@ -20,4 +20,8 @@ Match Matches(const QString &stored, const QString &typed);
 // Whether a stored value is a verifier rather than a password kept as text.
 bool IsVerifier(const QString &stored);
 
+// Whether a stored value is one some typed password can match: a password kept as text, or a
+// verifier of a form libsodium checks. Any other value would shut the user out for good.
+bool IsUsable(const QString &stored);
+
 } // namespace PasswordVerifier

@@ -1,5 +1,7 @@
 #include "StagingFolder.h"
 
+#include "platform/Rename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,15 +100,8 @@ bool StagingFolder::MoveIntoPlace() {
     // What the folder holds reaches the disk before its new name does.
     if (::fsync(m_fd) != 0)
         return false;
-    const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(m_target);
-    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system that cannot refuse to replace: an empty folder there would be replaced.
-        struct stat there;
-        rc = ::lstat(to.constData(), &there) == 0 ? -1 : std::rename(from.constData(), to.constData());
-    }
-    if (rc != 0)
+    QString error;
+    if (platform::RenameWithoutReplacing(m_path, m_target, &error) != platform::RenameResult::Renamed)
         return false;
     m_placed = true;
     syncFolder(QFileInfo(m_target).path());

@@ -439,11 +439,10 @@ void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain_data() {
     QTest::addColumn<QStringList>("messages"); // between the first question and the second
     QTest::newRow("dialog cancelled") << "cancel" << QStringList();
     QTest::newRow("warning answered No") << "no" << QStringList{RestoreWarning};
-    QTest::newRow("not a backup")
-        << "text file"
-        << QStringList{RestoreWarning,
-                       QStringLiteral("That file is not a Tessary backup\n\nNothing was restored - your database is "
-                                      "unchanged")};
+    // Refused before the warning.
+    QTest::newRow("not a backup") << "text file"
+                                  << QStringList{QStringLiteral("That file is not a Tessary backup\n\nNothing was "
+                                                                "restored - your database is unchanged")};
 }
 
 void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain() {
@@ -466,7 +465,6 @@ void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain() {
         file.write("not a database\n");
         file.close();
         h->choose(text);
-        h->answer(true);
     }
     // Asked again: this time the backup, which goes in place.
     h->answer(true);

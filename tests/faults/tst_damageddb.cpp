@@ -4,6 +4,7 @@
 #include "FaultFixture.h"
 #include "access/LoginForm.h"
 #include "app/App.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
 #include "platform/Window.h"
@@ -19,8 +20,6 @@ namespace {
 const QString CannotOpen =
     QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup");
 const QString RestoreNow = QStringLiteral("Restore a backup now?");
-const QString RestoreWarning = QStringLiteral("This will delete the current Tessary database\n\nYou will need to know "
-                                              "the password\nfor the restored database...continue?");
 const int PageSize = 1024; // SQLCipher 3's
 
 QByteArray flipped(QByteArray bytes, const QList<qsizetype> &offsets) {
@@ -209,8 +208,7 @@ void DamagedDatabaseTest::restoreRefusesADamagedBackup_data() {
     QTest::newRow("truncated to its first pages") << "first pages" << notBackup;
     QTest::newRow("last page cut short") << "last page cut short" << notBackup;
     QTest::newRow("bytes flipped in an entries page") << "flipped" << notBackup;
-    QTest::newRow("a folder") << "folder"
-                              << "The backup could not be copied: Is a directory";
+    QTest::newRow("a folder") << "folder" << notBackup;
 }
 
 void DamagedDatabaseTest::restoreRefusesADamagedBackup() {
@@ -243,13 +241,11 @@ void DamagedDatabaseTest::restoreRefusesADamagedBackup() {
     const QList<QStringList> before = faults::snapshot(*h);
     const QByteArray live = faults::readFile(h->databaseFile());
 
-    Orvalis *w = platform::ImplicitInstance<Orvalis>();
+    // Refused before the warning.
     h->choose(backup);
-    h->answer(true);
-    w->RestoreDatabase();
+    RestoreDatabase();
 
-    QCOMPARE(h->takeMessages(),
-             (QStringList{RestoreWarning, why + "\n\nNothing was restored - your database is unchanged"}));
+    QCOMPARE(h->takeMessages(), QStringList{why + "\n\nNothing was restored - your database is unchanged"});
     QCOMPARE(h->quitCodes, QList<int>());
     QCOMPARE(faults::readFile(h->databaseFile()), live);
     QCOMPARE(QDir(h->dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"TSY.qdb"});

@@ -12,6 +12,7 @@
 #include "editors/EntryEditor.h"
 #include "editors/w_edit_tab0.h"
 #include "editors/w_insert_tab0.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Listbox.h"
@@ -128,7 +129,7 @@ void FileModesTest::everyWriteLeavesOwnerOnlyFiles() {
             QVERIFY(::chmod(QFile::encodeName(backup).constData(), 0644) == 0);
             h->choose(backup);
             h->answer(true);
-            main->RestoreDatabase();
+            RestoreDatabase();
             QCOMPARE(h->takeMessages().size(), 2);
             QCOMPARE(h->quitCodes, QList<int>{0});
         }

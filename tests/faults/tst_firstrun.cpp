@@ -26,43 +26,9 @@
 namespace {
 
 const QString CannotCreate = QStringLiteral("Error - Unable To Create Database");
-const int Page = 4096;
-
-// A small tmpfs mounted over a folder for the length of a test.
-class SmallDisk {
-public:
-    SmallDisk(const QString &folder, qint64 bytes) : m_folder(QFile::encodeName(folder)) {
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
-// Fills the disk that holds `path` up to the last byte.
-bool fillUp(const QString &path) {
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(64 * 1024, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    filler.close();
-    // Whatever did not fit in whole blocks.
-    QFile rest(path);
-    if (!rest.open(QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    while (rest.write(block.left(Page)) == Page) {
-    }
-    return true;
-}
+using faults::fillUp;
+using faults::Page;
+using faults::SmallDisk;
 
 QStringList applicationData(const testing::Harness &h) {
     QStringList names = QDir(h.home() + QStringLiteral("/.local/share"))

@@ -1,5 +1,6 @@
 #include "CsvBytes.h"
 #include "MaintenanceFixture.h"
+#include "app/Preferences.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Label.h"
 #include "platform/MenuBar.h"
@@ -8,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using csvbytes::Order;
@@ -32,6 +37,31 @@ const Rows Awkward = {
     {"Line\nbreak", "two\r\nlines", "it's", "'quoted'", "\"\""},
     {"Zoë Ørsted", "Ünïcödé,", "日本", "ß", "emoji 🙂"},
     {"\"starts with a quote", "ends with a quote\"", ",", ",,", "\n"},
+};
+
+// A second path to a folder for the length of a test.
+class BindMount {
+public:
+    BindMount(const QString &folder, const QString &at) : m_at(QFile::encodeName(at)) {
+        QDir().mkpath(at);
+        if (::mount(QFile::encodeName(folder).constData(), m_at.constData(), nullptr, MS_BIND, nullptr) == 0)
+            m_mounted = true;
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~BindMount() {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+    QString m_error;
 };
 
 } // namespace
@@ -427,14 +457,33 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData_data() {
     QTest::newRow("a new file behind a link to the data folder") << "folderLink";
     QTest::newRow("'..' after a link to the data folder") << "dotdot";
     QTest::newRow("a second name of the database") << "hardLink";
+    QTest::newRow("the preferences file") << "prefs";
+    QTest::newRow("a new file in the preferences folder") << "prefsNew";
+    QTest::newRow("a second name of the preferences file") << "prefsHardLink";
+    QTest::newRow("a bind mount of the data folder") << "bindData";
+    QTest::newRow("a bind mount of the preferences folder") << "bindPrefs";
+    QTest::newRow("a bind mount of the application-data folder") << "bindShare";
 }
 
-// Nothing is written, whichever name leads into the data folder.
+// Nothing is written, whichever name or path leads into the data folder or the preferences folder.
 void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     QFETCH(QString, kind);
     Orvalis *w = fill();
+    Preferences::Load();
     const QDir data(h->dataFolder());
     const QDir desktop(h->desktop());
+    const QDir prefs(Preferences::FolderPath());
+    const QString share = QFileInfo(h->dataFolder()).path();
+    const QString bound = h->home() + QStringLiteral("/bound");
+    std::unique_ptr<BindMount> mount;
+    if (kind.startsWith(u"bind")) {
+        mount = std::make_unique<BindMount>(kind == u"bindData"    ? h->dataFolder()
+                                            : kind == u"bindPrefs" ? prefs.path()
+                                                                   : share,
+                                            bound);
+        if (!mount->mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot bind-mount a folder here: ") + mount->error()));
+    }
     QString target;
     if (kind == u"database") {
         target = h->databaseFile();
@@ -455,11 +504,22 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
         // Read as text, "data/.." is the Desktop; the system goes up from the data folder.
         QVERIFY(QFile::link(h->dataFolder(), desktop.filePath(QStringLiteral("data"))));
         target = desktop.filePath(QStringLiteral("data/../Tessary/TSY.qdb"));
-    } else {
+    } else if (kind == u"hardLink" || kind == u"prefsHardLink") {
         target = desktop.filePath(QStringLiteral("Tessary.csv"));
-        QCOMPARE(::link(QFile::encodeName(h->databaseFile()).constData(), QFile::encodeName(target).constData()), 0);
+        const QString of = kind == u"hardLink" ? h->databaseFile() : h->prefsFile();
+        QCOMPARE(::link(QFile::encodeName(of).constData(), QFile::encodeName(target).constData()), 0);
+    } else if (kind == u"prefs") {
+        target = h->prefsFile();
+    } else if (kind == u"prefsNew") {
+        target = prefs.filePath(QStringLiteral("Tessary.csv"));
+    } else if (kind == u"bindShare") {
+        target = bound + QStringLiteral("/Tessary/Tessary.csv");
+    } else {
+        target = bound + QStringLiteral("/Tessary.csv");
     }
     const QByteArray database = fixture::readFile(h->databaseFile());
+    const QByteArray preferences = fixture::readFile(h->prefsFile());
+    const QStringList prefsFiles = prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList dataFiles = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList desktopFiles = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
@@ -472,6 +532,8 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     QCOMPARE(fixture::readFile(h->databaseFile()), database);
     QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dataFiles);
     QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), desktopFiles);
+    QCOMPARE(fixture::readFile(h->prefsFile()), preferences);
+    QCOMPARE(prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), prefsFiles);
     QCOMPARE(entries(*h, 0).size(), 2);
 }
 
