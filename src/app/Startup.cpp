@@ -8,6 +8,7 @@
 #include "platform/ProcessLock.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "store/EntriesDatabase.h"
 
 #include <QDir>
 
@@ -15,7 +16,7 @@ int _Main(int &argc, char **argv) {
     std::unique_ptr<App> app = _EarlyStartup(argc, argv);
     // Two copies would each keep their own lists and keys and overwrite each other's entries.
     // The lock sits beside the data folder, which may not exist yet, and is held for the run.
-    const QString lockFile = QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock"));
+    const QString lockFile = EntriesDatabase::LockFile();
     platform::ProcessLock lock(lockFile);
     switch (lock.Take()) {
     case platform::ProcessLock::State::Held:

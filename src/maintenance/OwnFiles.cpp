@@ -94,8 +94,11 @@ QString Resolved(const QString &path) {
 
 bool BelongsToOwnData(const QString &path) {
     const QString target = Resolved(path);
-    if (target == Resolved(EntriesDatabase::DatabaseFile()))
-        return true;
+    // The lock too: a file put in its place would let a second copy start beside this one.
+    for (const QString &file : {EntriesDatabase::DatabaseFile(), EntriesDatabase::LockFile()}) {
+        if (target == Resolved(file) || PrivateFile::SameFile(file, target))
+            return true;
+    }
     // The folders are known by what they are, not by the path that leads to them: a second path (a
     // link, a bind mount) reaches the same folder.
     const QStringList folders = {EntriesDatabase::DataFolder(), Preferences::FolderPath()};

@@ -25,6 +25,10 @@ QString DatabaseFile() {
     return QDir(DataFolder()).filePath(QStringLiteral("TSY.qdb"));
 }
 
+QString LockFile() {
+    return QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock"));
+}
+
 QByteArray DatabaseKey() {
     return QByteArray(BuildSettings::DatabaseKey);
 }

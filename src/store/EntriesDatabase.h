@@ -15,6 +15,8 @@ namespace EntriesDatabase {
 QString DataFolder();
 // The data folder's "TSY.qdb".
 QString DatabaseFile();
+// Beside the data folder, which may not exist yet: held by the running copy.
+QString LockFile();
 QByteArray DatabaseKey();
 QString DefaultMasterPassword();
 

@@ -463,6 +463,8 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData_data() {
     QTest::newRow("a bind mount of the data folder") << "bindData";
     QTest::newRow("a bind mount of the preferences folder") << "bindPrefs";
     QTest::newRow("a bind mount of the application-data folder") << "bindShare";
+    QTest::newRow("the lock file") << "lock";
+    QTest::newRow("a second name of the lock file") << "lockHardLink";
 }
 
 // Nothing is written, whichever name or path leads into the data folder or the preferences folder.
@@ -512,6 +514,12 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
         target = h->prefsFile();
     } else if (kind == u"prefsNew") {
         target = prefs.filePath(QStringLiteral("Tessary.csv"));
+    } else if (kind == u"lock" || kind == u"lockHardLink") {
+        const QString lock = QDir(share).filePath(QStringLiteral("Tessary.lock"));
+        fixture::writeFile(lock, QByteArray());
+        target = kind == u"lock" ? lock : desktop.filePath(QStringLiteral("Tessary.csv"));
+        if (kind == u"lockHardLink")
+            QCOMPARE(::link(QFile::encodeName(lock).constData(), QFile::encodeName(target).constData()), 0);
     } else if (kind == u"bindShare") {
         target = bound + QStringLiteral("/Tessary/Tessary.csv");
     } else {
@@ -522,6 +530,8 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     const QStringList prefsFiles = prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList dataFiles = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList desktopFiles = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList shareFiles = QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray lockBytes = fixture::readFile(QDir(share).filePath(QStringLiteral("Tessary.lock")));
 
     h->answer(true);
     h->choose(target);
@@ -534,6 +544,8 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), desktopFiles);
     QCOMPARE(fixture::readFile(h->prefsFile()), preferences);
     QCOMPARE(prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), prefsFiles);
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), shareFiles);
+    QCOMPARE(fixture::readFile(QDir(share).filePath(QStringLiteral("Tessary.lock"))), lockBytes);
     QCOMPARE(entries(*h, 0).size(), 2);
 }
 
