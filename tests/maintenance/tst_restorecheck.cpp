@@ -241,7 +241,7 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup() {
         QCOMPARE(fixture::readFile(h->databaseFile()), chosenBytes);
         QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"From the backup"}});
         const auto pass = h->query(QStringLiteral("SELECT mainpwd FROM pass"));
-        QVERIFY(PasswordVerifier::Matches(pass.value(0).value(0), password));
+        QCOMPARE(PasswordVerifier::Matches(pass.value(0).value(0), password), PasswordVerifier::Match::Yes);
     } else {
         QCOMPARE(h->quitCodes, fromLogin ? QList<int>{0} : QList<int>());
         QCOMPARE(fixture::readFile(h->databaseFile()), liveBytes);
