@@ -4,6 +4,7 @@
 #include "Resources/Resources.h"
 #include "platform/ImageWell.h"
 #include "platform/Label.h"
+#include "platform/System.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -109,6 +110,11 @@ w_Help::w_Help() : platform::Window(design()) {
     PushButton1->setDefault(false);
     Place(PushButton1, 751, 563, 80, 30);
     connect(PushButton1, &QPushButton::clicked, this, &w_Help::PushButton1_Action);
+
+    // Centred, like the tips and About windows: a window manager would otherwise put it over the
+    // main window's menus and toolbar. A screen smaller than the window still shows its title bar.
+    CentreOnMainScreen();
+    HoldInside(platform::MainScreenArea());
 }
 
 platform::Label *w_Help::addTopic(const char *caption, int top, int width, void (w_Help::*enter)(),
