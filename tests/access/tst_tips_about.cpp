@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <set>
 
@@ -140,6 +141,8 @@ void TipsAboutTest::generatorAndHelpCentreAsTheTipsDo_data() {
     QTest::newRow("generator, 1366 x 768") << "generator" << QSize(1366, 768) << QPoint(472, 245);
     QTest::newRow("help, 1440 x 900") << "help" << QSize(1440, 900) << QPoint(294, 143);
     QTest::newRow("help, 1366 x 768") << "help" << QSize(1366, 768) << QPoint(257, 77);
+    // Larger than the screen: held inside it, its text and "close" within what shows.
+    QTest::newRow("help, 800 x 600") << "help" << QSize(800, 600) << QPoint(0, 0);
 }
 
 void TipsAboutTest::generatorAndHelpCentreAsTheTipsDo() {
@@ -151,6 +154,12 @@ void TipsAboutTest::generatorAndHelpCentreAsTheTipsDo() {
                               ? static_cast<platform::Window *>(platform::ImplicitInstance<w_Help>())
                               : platform::ImplicitInstance<w_PasswordGenerator>();
     QCOMPARE(QPoint(w->Left(), w->Top()), place);
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(w->frameGeometry()));
+    if (auto *help = qobject_cast<w_Help *>(w)) {
+        const QRect shown(QPoint(0, 0), QSize(help->Width(), help->Height()));
+        QVERIFY(shown.contains(help->PushButton1->geometry()));
+        QVERIFY(shown.contains(help->TextArea1->geometry()));
+    }
 }
 
 void TipsAboutTest::everyTipCanBeDrawn() {
