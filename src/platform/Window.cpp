@@ -180,9 +180,10 @@ void Window::showOverOwner() {
     if (!m_owned)
         return;
     Window *owner = m_owner && !m_owner->IsClosed() ? m_owner.data() : nullptr;
-    winId();
-    if (owner)
-        owner->winId();
+    if (!windowHandle())
+        create();
+    if (owner && !owner->windowHandle())
+        owner->create();
     windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 

@@ -206,7 +206,8 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice_data() {
 void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
     using namespace XDesktop;
     QFETCH(QString, way);
-    // The program closes its windows in an order of the run's own: each run must keep the choice.
+    // Windows closed in no set order, as they once were, keep the choice in about half of the runs: three
+    // runs of each way would all pass once in 64.
     for (int run = 0; run < 3; ++run) {
         QFile::remove(h->prefsFile());
         startProgram();

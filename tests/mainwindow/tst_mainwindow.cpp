@@ -295,7 +295,8 @@ void MainWindowTest::everyWayOfQuittingKeepsTheTipsWindowsChoice() {
     h->createDatabase();
     const QString backup = h->desktop() + QStringLiteral("/TSYBackup-2024-5-6-1230-00.qdb");
     QVERIFY(QFile::copy(h->databaseFile(), backup));
-    // The windows close in an order of the run's own; every one of these runs must keep the choice.
+    // Each run has windows at new addresses: closed in no set order, as they once were, the tips window
+    // would close after the main window in about half of the runs, and all eight would pass once in 256.
     App::Instance()->WritePrefs();
     for (int run = 0; run < 8; ++run) {
         Module1::PrefsTipsTicked = 1;
