@@ -3,6 +3,7 @@
 #include "Resources/Resources.h"
 #include "app/Module1.h"
 #include "app/Preferences.h"
+#include "editors/EditWindows.h"
 #include "help/InfoWindow.h"
 #include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -59,10 +59,11 @@ LoginForm::LoginForm() : platform::Window(design()) {
     QFont hint = Label5->font();
     hint.setPixelSize(10);
     Label5->setFont(hint);
-    // A longer default password needs more than the designed 76 pixels: the hint grows rightwards
-    // over the empty card, one pixel higher so that it clears the top of the Login button.
+    // The design's 76 pixels hold the hint for a four-digit default password; a longer one (a build
+    // setting) widens it rightwards over the empty card, one pixel shorter to clear the Login button.
     const int hintWidth = std::clamp(Label5->fontMetrics().horizontalAdvance(Label5->text()) + 4, 76, 150);
-    Place(Label5, 632, 200, hintWidth, 20);
+    const int loginLeft = 720;
+    Place(Label5, 632, 201, hintWidth, 632 + hintWidth > loginLeft ? 19 : 20);
     PushButton2 = new QPushButton(QStringLiteral("Quit"));
     Place(PushButton2, 730, 414, 65, 30);
     Label1 = new platform::Label(QStringLiteral("Version 1.2"));
@@ -93,9 +94,9 @@ void LoginForm::Event_Open() {
 
     TextField2->setFocus();
 
-    const QSize screen = platform::MainScreenSize();
-    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
-    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+    CentreOnMainScreen();
+    // On a screen too small for it, the whole window still shows and Quit stays in reach.
+    HoldInside(platform::MainScreenArea());
 }
 
 // Without a database the program can only end, or put a backup in place and then end.
@@ -159,7 +160,9 @@ void LoginForm::PushButton1_Action() {
         if (const auto sound = Resources::lock())
             sound->Play();
         Close();
-        platform::ImplicitInstance<Orvalis>()->Show();
+        Orvalis *main = platform::ImplicitInstance<Orvalis>();
+        main->Show();
+        EditWindows::ShowHidden(main);
         if (Module1::PrefsTipsTicked != 0)
             platform::ImplicitInstance<InfoWindow>()->Show();
         return;
@@ -194,8 +197,8 @@ void LoginForm::upgradeLegacyPassword(const QString &typed) {
 
 void LoginForm::PushButton2_Action() {
     platform::EmptyClipboard();
-    Preferences::Write();
-    platform::Quit(0);
+    // Written once every other window has had its close; entry windows hidden by Lock Screen go unsaved.
+    platform::Quit(0, [] { Preferences::Write(); });
 }
 
 void LoginForm::Timer1_Action() {

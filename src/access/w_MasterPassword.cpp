@@ -1,6 +1,7 @@
 #include "w_MasterPassword.h"
 
 #include "app/Module1.h"
+#include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
@@ -58,6 +59,9 @@ QPushButton *hiddenButton(const QString &caption) {
 } // namespace
 
 w_MasterPassword::w_MasterPassword() : platform::Window(design()) {
+    // Opened from the main window, it stays above it; where it stands is the window system's choice.
+    SetOwner(platform::OpenInstance<Orvalis>());
+
     Label1 = whiteLabel(QStringLiteral("Please type current Master Password:"));
     Place(Label1, 10, 40, 259, 20);
     Label2 = whiteLabel(QStringLiteral("Please type NEW Master Password:"));

@@ -1,7 +1,9 @@
 // The README's account of what is not built.
 #include "support/TestCase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,6 +29,7 @@ class ReadmeTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void notBuiltNamesOnlyTheHelpCentreSpellChecking();
+    void layoutCountsEachAreasTestExecutables();
 };
 
 void ReadmeTest::notBuiltNamesOnlyTheHelpCentreSpellChecking() {
@@ -35,6 +38,26 @@ void ReadmeTest::notBuiltNamesOnlyTheHelpCentreSpellChecking() {
     const QString line = lines.first();
     QVERIFY2(line.contains(QLatin1String("spell checking"), Qt::CaseInsensitive), qPrintable(line));
     QVERIFY2(line.contains(QLatin1String("help centre")), qPrintable(line));
+}
+
+// Each area of tests/ holds its executables as tst_*.cpp; the layout gives the fewest and the most.
+void ReadmeTest::layoutCountsEachAreasTestExecutables() {
+    const QDir tests(QFileInfo(QStringLiteral(TESSARY_README)).dir().filePath(QStringLiteral("tests")));
+    int fewest = 1000;
+    int most = 0;
+    for (const QString &area : tests.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int executables = int(QDir(tests.filePath(area)).entryList({QStringLiteral("tst_*.cpp")}).size());
+        if (executables == 0)
+            continue; // the harness
+        fewest = std::min(fewest, executables);
+        most = std::max(most, executables);
+    }
+    const QStringList numbers = {"none", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+    QVERIFY(most < numbers.size());
+    const QString layout = section(QStringLiteral("Layout")).join(u' ');
+    const QString claim = QStringLiteral("one folder per area with its Qt Test executables, %1 to %2 of them")
+                              .arg(numbers[fewest], numbers[most]);
+    QVERIFY2(layout.contains(claim), qPrintable(claim + QStringLiteral(" | ") + layout));
 }
 
 TESSARY_TEST_MAIN(ReadmeTest)

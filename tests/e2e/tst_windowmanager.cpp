@@ -144,12 +144,11 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     Activate(main);
     Key(QStringLiteral("ctrl+l"));
     QVERIFY(!WaitForWindow(QStringLiteral("Tessary Login Screen")).isEmpty());
-    QList<int> stored = storedPrefs();
-    QCOMPARE(stored.value(1), client.width());
-    const int chrome = client.height() - stored.value(2); // menu bar and toolbar
-    QVERIFY2(chrome > 0 && chrome < 200, qPrintable(QString::number(chrome)));
+    // Not the size the screen held it to: the one read at start.
+    const QList<int> stored = storedPrefs();
+    QCOMPARE(QSize(stored.value(1), stored.value(2)), prefs.isEmpty() ? QSize(1101, 634) : QSize(30000, 20000));
 
-    // The next main window opens at that size; the size the user drags it to is what Quit stores.
+    // The next main window opens at that size; the size the user drags it to is the next start's.
     main = logIn();
     QVERIFY(!main.isEmpty());
     QTRY_VERIFY(area.contains(FrameGeometry(main)));
@@ -160,8 +159,13 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
-    stored = storedPrefs();
-    QCOMPARE(QSize(stored.value(1), stored.value(2)), dragged - QSize(0, chrome));
+    startProgram();
+    main = logIn();
+    QVERIFY(!main.isEmpty());
+    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
 }
 
 void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
