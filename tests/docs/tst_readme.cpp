@@ -40,23 +40,16 @@ void ReadmeTest::notBuiltNamesOnlyTheHelpCentreSpellChecking() {
     QVERIFY2(line.contains(QLatin1String("help centre")), qPrintable(line));
 }
 
-// Each area of tests/ holds its executables as tst_*.cpp; the layout gives the fewest and the most.
+// Each area of tests/ holds its executables as tst_*.cpp; the layout says every area has some.
 void ReadmeTest::layoutCountsEachAreasTestExecutables() {
     const QDir tests(QFileInfo(QStringLiteral(TESSARY_README)).dir().filePath(QStringLiteral("tests")));
-    int fewest = 1000;
-    int most = 0;
+    const QStringList helpers = {QStringLiteral("support")};
     for (const QString &area : tests.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const int executables = int(QDir(tests.filePath(area)).entryList({QStringLiteral("tst_*.cpp")}).size());
-        if (executables == 0)
-            continue; // the harness
-        fewest = std::min(fewest, executables);
-        most = std::max(most, executables);
+        QVERIFY2(executables > 0 || helpers.contains(area), qPrintable(area));
     }
-    const QStringList numbers = {"none", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
-    QVERIFY(most < numbers.size());
     const QString layout = section(QStringLiteral("Layout")).join(u' ');
-    const QString claim = QStringLiteral("one folder per area with its Qt Test executables, %1 to %2 of them")
-                              .arg(numbers[fewest], numbers[most]);
+    const QString claim = QStringLiteral("one folder per area, each with one or more Qt Test executables");
     QVERIFY2(layout.contains(claim), qPrintable(claim + QStringLiteral(" | ") + layout));
 }
 
