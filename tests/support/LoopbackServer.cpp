@@ -46,14 +46,22 @@ pZHx59RUCQgYmWQubc6C3xctZS+xhS7gXA==
 
 } // namespace
 
-LoopbackServer::LoopbackServer(Answer answer) : LoopbackServer(std::move(answer), QByteArray()) {}
+LoopbackServer::LoopbackServer(Answer answer) : LoopbackServer(std::move(answer), TlsReply()) {}
 
 std::unique_ptr<LoopbackServer> LoopbackServer::Tls(const QByteArray &reply) {
-    return std::unique_ptr<LoopbackServer>(new LoopbackServer(Answer(), reply));
+    return Tls([reply](const QByteArray &) { return reply; });
 }
 
-LoopbackServer::LoopbackServer(Answer answer, const QByteArray &tlsReply)
-    : m_answer(std::move(answer)), m_tls(!m_answer), m_tlsReply(tlsReply) {
+std::unique_ptr<LoopbackServer> LoopbackServer::Tls(TlsReply reply) {
+    return std::unique_ptr<LoopbackServer>(new LoopbackServer(Answer(), std::move(reply)));
+}
+
+QSslCertificate LoopbackServer::Certificate() {
+    return QSslCertificate(QByteArray(CertificatePem));
+}
+
+LoopbackServer::LoopbackServer(Answer answer, TlsReply tlsReply)
+    : m_answer(std::move(answer)), m_tls(!m_answer), m_tlsReply(std::move(tlsReply)) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -76,6 +84,11 @@ LoopbackServer::~LoopbackServer() {
 QList<QByteArray> LoopbackServer::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+QList<QByteArray> LoopbackServer::tlsRequests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tlsRequests;
 }
 
 bool LoopbackServer::SendAll(int client, const QByteArray &bytes) {
@@ -173,7 +186,11 @@ void LoopbackServer::serveTls(int client) {
     QByteArray request;
     while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(2000))
         request += socket.readAll();
-    socket.write(m_tlsReply);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tlsRequests << request;
+    }
+    socket.write(m_tlsReply(request));
     socket.waitForBytesWritten(2000);
     socket.disconnectFromHost();
 }
@@ -186,7 +203,7 @@ QStringList TransferThreads() {
         if (!comm.open(QIODevice::ReadOnly))
             continue;
         const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
+        if (name == QLatin1String("HttpGet"))
             found << name;
     }
     return found;
