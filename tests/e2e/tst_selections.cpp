@@ -153,6 +153,8 @@ QString SelectionsTest::ownClipboardAndSelection() {
     XDesktop::Click(generator, GeneratedPassword, 2); // a double-click selects the password
     // Closed, it leaves both behind: Qt keeps what was copied and selected.
     XDesktop::Click(generator, CloseGenerator);
+    if (!XDesktop::WaitUntilGone(QStringLiteral("Password Generator")))
+        return QString();
     const QString password = XDesktop::Selection(QStringLiteral("primary"));
     return password.size() == 12 && XDesktop::Selection(QStringLiteral("clipboard")) == password ? password : QString();
 }
@@ -233,6 +235,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
         QVERIFY(!failed.isEmpty());
         XDesktop::Focus(failed);
         XDesktop::Key(QStringLiteral("Return"));
+        QVERIFY(XDesktop::WaitUntilGone(QStringLiteral(" ")));
     }
 
     QElapsedTimer quitting;

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 
 using namespace testing;
 
@@ -38,6 +37,15 @@ static int darkPixels(const QImage &picture) {
             dark += qGray(picture.pixel(x, y)) < 90;
     }
     return dark;
+}
+
+static int lightPixels(const QImage &picture) {
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            light += qGray(picture.pixel(x, y)) > 200;
+    }
+    return light;
 }
 
 void WindowManagerTest::initTestCase() {
@@ -170,15 +178,18 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     // The picture of a menu opened with a click on its title.
     const auto menuOf = [](const QString &window, QPoint title) {
         ClickAt(ClientGeometry(window).topLeft() + title);
+        // Shown before it is drawn, a menu shows what lay under it until the program has painted
+        // it, all at once; painted, it is mostly its light background.
         QImage picture;
-        for (int tries = 0; tries < 50 && picture.isNull(); ++tries) {
+        const auto painted = [&picture] {
             picture = TopPopup();
-            if (picture.isNull())
-                QThread::msleep(100);
-        }
+            return !picture.isNull() && lightPixels(picture) > picture.width() * picture.height() / 2;
+        };
+        if (!QTest::qWaitFor(painted, 20000))
+            return QImage();
         Key(QStringLiteral("Escape"));
         Key(QStringLiteral("Escape"));
-        return picture;
+        return QTest::qWaitFor([] { return TopPopup().isNull(); }, 20000) ? picture : QImage();
     };
     const auto gone = [](const char *title) {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -227,8 +238,14 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     QCOMPARE(darkPixels(commands), 0);
     Activate(login);
     Key(QStringLiteral("ctrl+p"));
-    QThread::msleep(500);
-    QVERIFY(gone("Password Generator"));
+    // The program handles the File menu's key after the shortcut. A generator it had made would
+    // exist by the time the menu shows, shown or not yet.
+    Key(QStringLiteral("alt+f"));
+    QTRY_VERIFY(!TopPopup().isNull());
+    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Password Generator$")})
+                .isEmpty());
+    Key(QStringLiteral("Escape"));
+    QTRY_VERIFY(TopPopup().isNull());
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
 }

@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cctype>
 
@@ -106,7 +105,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     QTRY_COMPARE(XDesktop::Clipboard(), PasswordEntry[3]);
     XDesktop::Focus(editor);
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // A telephone entry.
     XDesktop::Click(main, XDesktop::MainWindowSpots::TelephoneTab);
@@ -120,7 +119,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(TelephoneEntry[i]);
     }
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
     XDesktop::Click(main, XDesktop::MainWindowSpots::PasswordsTab);
 
     // A new master password, in the window's three steps.
