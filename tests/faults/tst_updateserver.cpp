@@ -66,6 +66,11 @@ bool releaseHangingLookup() {
     return asked;
 }
 
+// A deadline no exchange with a local server comes near, and a bound halfway to it: a check that
+// ends before the bound did not wait for the deadline, which a loaded machine cannot blur.
+const int LongDeadlineMs = 120000;
+const qint64 FarFromTheDeadlineMs = 30000;
+
 // How much later than due a loaded machine may let the program run: under a load of 20 a thread
 // that wakes waits for a core a few scheduler periods (tens of milliseconds), not a second.
 const qint64 SchedulingSlackMs = 250;
@@ -280,6 +285,7 @@ void UpdateServerTest::messageComesWithinFiveSecondsOfTheClick() {
     QCOMPARE(h->takeMessages(), QStringList{Problem});
     // The program's own deadline keeps a margin inside the five seconds for showing the message;
     // what is allowed past them is what a loaded machine may take to give the program its turn.
+    qInfo("the message came %lld ms after the click", shownAt);
     QVERIFY2(shownAt <= 5000 + SchedulingSlackMs, qPrintable(QStringLiteral("%1 ms").arg(shownAt)));
 
     // Whatever was left waiting ends once the other side goes away.
@@ -302,26 +308,29 @@ void UpdateServerTest::namesAreLookedUp() {
     QFETCH(QString, message);
     HostileServer server{HostileServer::Mode::Answer};
     Orvalis *w = mainWindowWithSiteAt(site(host, server.port()));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
 
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{message});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.connections(), message == UpToDate ? 1 : 0);
-    // Nothing of the check is left running once it has answered, beyond the threads' last breath.
-    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 1000);
+    // Nothing of the check is left running once it has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 20000);
 }
 
 void UpdateServerTest::certificateNobodyVouchesForIsAProblem() {
     // Had the check taken the stranger's word, it would ask about version 1.3.
     const auto server = testing::LoopbackServer::Tls(testing::LoopbackServer::Reply("1.3"));
     Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port())));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Refused, not given up on at the deadline.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server->connections(), 1);
     QVERIFY(server->requests().first().startsWith('\x16'));
     QCOMPARE(server->tlsSessions(), 0);

@@ -46,6 +46,11 @@ QUrl local(int port, const QString &path = QString()) {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
+// A deadline no exchange with a local server comes near, and a bound halfway to it: a check that
+// ends before the bound did not wait for the deadline, which a loaded machine cannot blur.
+const int LongDeadlineMs = 120000;
+const qint64 FarFromTheDeadlineMs = 30000;
+
 QByteArray requestLine(const QByteArray &request) {
     return request.left(request.indexOf("\r\n"));
 }
@@ -198,11 +203,13 @@ void UpdateCheckTest::replyOnAConnectionKeptOpenIsReadAtOnce() {
             s.Pause(60000);
     });
     Orvalis *w = mainWindowWithSiteAt(local(server.port()));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{upToDate("1.2")});
-    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    // Read to the connection's end, it would take the server's minute.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
 }
 
 void UpdateCheckTest::redirects_data() {
@@ -240,13 +247,15 @@ void UpdateCheckTest::redirects() {
                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     });
     Orvalis *w = mainWindowWithSiteAt(local(server.port()));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     if (message != Problem)
         h->answer(false);
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{message});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Refused, not given up on at the deadline.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     // Qt may ask again on a fresh connection when one is closed under it; how often is its affair.
     QByteArrayList paths;
     for (const QByteArray &request : server.requests()) {
@@ -345,7 +354,8 @@ void UpdateCheckTest::silentServerTimesOut() {
     QVERIFY(ranMeanwhile);
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(waited >= 350 && waited < 4000, qPrintable(QString::number(waited)));
+    // Never before the deadline; long before the silent server's minute is over.
+    QVERIFY2(waited >= 400 && waited < FarFromTheDeadlineMs, qPrintable(QString::number(waited)));
     QCOMPARE(server.connections(), 1);
 }
 
