@@ -11,11 +11,13 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 #include <QTimer>
+
+#include <pthread.h>
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -77,16 +79,15 @@ std::optional<QList<QNetworkProxy>> systemProxies(const QUrl &url, const QDeadli
         const QMutexLocker lock(&query->mutex);
         query->waiting = &loop;
     }
-    QThread *asking = QThread::create([query, url] {
+    // Left to end on its own: all it touches afterwards is what it shares with us.
+    std::thread([query, url] {
+        pthread_setname_np(pthread_self(), "HttpGet");
         const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
         const QMutexLocker lock(&query->mutex);
         query->answer = found;
         if (query->waiting)
             QMetaObject::invokeMethod(query->waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    asking->setObjectName(QStringLiteral("HttpGet"));
-    QObject::connect(asking, &QThread::finished, asking, &QObject::deleteLater);
-    asking->start();
+    }).detach();
     waitUntil(loop, deadline);
     const QMutexLocker lock(&query->mutex);
     query->waiting = nullptr;

@@ -259,6 +259,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
     }
     QVERIFY(m_program.waitForFinished(15000));
     const qint64 elapsed = quitting.elapsed();
+    qInfo("ended %lld ms after the quit", elapsed);
 
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
