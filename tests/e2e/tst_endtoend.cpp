@@ -60,12 +60,13 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     Key(QStringLiteral("Tab"));
     Type(QStringLiteral("s3cret-pw"));
     Click(editor, ClipboardTick);
-    QTRY_COMPARE(Clipboard(), QStringLiteral("s3cret-pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), QStringLiteral("s3cret-pw"), XDesktop::ProgramAnswersWithinMs);
     Focus(editor);
     Key(QStringLiteral("Return"));
-    QTRY_VERIFY(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QStringLiteral("^Data Insert Window$")})
-                    .isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral("^Data Insert Window$")})
+                                 .isEmpty(),
+                             XDesktop::ProgramAnswersWithinMs);
 
     // A telephone entry.
     Click(main, TelephoneTab);
@@ -109,7 +110,8 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), 1);
     Focus(question);
     Key(QStringLiteral("alt+y"));
-    QTRY_COMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), 0,
+                              XDesktop::ProgramAnswersWithinMs);
 
     // Lock: the clipboard is emptied and the login window is back.
     Focus(main);
@@ -130,7 +132,7 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
 
     // Quit from the toolbar.
     Click(mainAgain, Quit);
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
 

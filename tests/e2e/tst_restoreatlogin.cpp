@@ -74,7 +74,7 @@ void RestoreAtLoginTest::movedDatabaseIsRestoredFromTheLoginWindow() {
     const QString warning = answerBox(offer, QStringLiteral("alt+y"));
     QVERIFY2(!warning.isEmpty(), "no warning appeared");
     QVERIFY2(!answerBox(warning, QStringLiteral("Return")).isEmpty(), "no closing message appeared");
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"From the backup"}});
@@ -94,7 +94,7 @@ void RestoreAtLoginTest::movedDatabaseIsRestoredFromTheLoginWindow() {
     Key(QStringLiteral("Return"));
     QVERIFY(WaitUntilGone(QStringLiteral("Tips Of The Day")));
     Click(main, MainWindowSpots::Quit);
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitCode(), 0);
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"From the backup"}});
 }

@@ -76,7 +76,7 @@ void WindowManagerTest::startProgram() {
 }
 
 void WindowManagerTest::stopProgram() {
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
 }
@@ -131,13 +131,15 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     // The whole frame, title bar and borders included, lies on the screen.
     const QRect area = WorkArea();
     QVERIFY(area.isValid());
-    QTRY_VERIFY2(area.contains(FrameGeometry(main)), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
-                                                                    .arg(FrameGeometry(main).x())
-                                                                    .arg(FrameGeometry(main).y())
-                                                                    .arg(FrameGeometry(main).width())
-                                                                    .arg(FrameGeometry(main).height())
-                                                                    .arg(area.width())
-                                                                    .arg(area.height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(FrameGeometry(main)),
+                              qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                             .arg(FrameGeometry(main).x())
+                                             .arg(FrameGeometry(main).y())
+                                             .arg(FrameGeometry(main).width())
+                                             .arg(FrameGeometry(main).height())
+                                             .arg(area.width())
+                                             .arg(area.height())),
+                              XDesktop::ProgramAnswersWithinMs);
     const QRect frame = FrameGeometry(main);
     const QRect client = ClientGeometry(main);
     const int borders = frame.width() - client.width();
@@ -160,11 +162,11 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     // The next main window opens at that size; the size the user drags it to is what Quit stores.
     main = logIn();
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY(area.contains(FrameGeometry(main)));
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(ClientGeometry(main).size(), client.size());
     const QSize dragged(std::min(1050, client.width()), client.height() - 20);
     xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
-    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
@@ -185,11 +187,11 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
             picture = TopPopup();
             return !picture.isNull() && lightPixels(picture) > picture.width() * picture.height() / 2;
         };
-        if (!QTest::qWaitFor(painted, 20000))
+        if (!QTest::qWaitFor(painted, ProgramAnswersWithinMs))
             return QImage();
         Key(QStringLiteral("Escape"));
         Key(QStringLiteral("Escape"));
-        return QTest::qWaitFor([] { return TopPopup().isNull(); }, 20000) ? picture : QImage();
+        return QTest::qWaitFor([] { return TopPopup().isNull(); }, ProgramAnswersWithinMs) ? picture : QImage();
     };
     const auto gone = [](const char *title) {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -229,8 +231,9 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     Key(QStringLiteral("ctrl+l"));
     login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    QTRY_VERIFY(gone("Tessary") && gone("Password Generator") && gone("Master Password Window") &&
-                gone("Data Insert Window"));
+    QTRY_VERIFY_WITH_TIMEOUT(gone("Tessary") && gone("Password Generator") && gone("Master Password Window") &&
+                                 gone("Data Insert Window"),
+                             XDesktop::ProgramAnswersWithinMs);
 
     // Locked: disabled again, and their shortcuts do nothing.
     commands = menuOf(login, MenuTitles::Commands);
@@ -241,11 +244,11 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     // The program handles the File menu's key after the shortcut. A generator it had made would
     // exist by the time the menu shows, shown or not yet.
     Key(QStringLiteral("alt+f"));
-    QTRY_VERIFY(!TopPopup().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Password Generator$")})
                 .isEmpty());
     Key(QStringLiteral("Escape"));
-    QTRY_VERIFY(TopPopup().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
 }

@@ -178,7 +178,7 @@ void DamagedDatabaseTest::realProgramReportsAndEnds() {
     QVERIFY2(!message.isEmpty(), "no message box appeared");
     QVERIFY2(!answerBox(message, "Escape").isEmpty(), "no offer of a restore appeared");
 
-    const bool ended = program.waitForFinished(15000);
+    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
     if (!ended) {
         program.kill();
         program.waitForFinished();

@@ -102,7 +102,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(PasswordEntry[i]);
     }
     XDesktop::Click(editor, XDesktop::ClipboardTick);
-    QTRY_COMPARE(XDesktop::Clipboard(), PasswordEntry[3]);
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Clipboard(), PasswordEntry[3], XDesktop::ProgramAnswersWithinMs);
     XDesktop::Focus(editor);
     XDesktop::Key(QStringLiteral("Return"));
     QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
@@ -146,7 +146,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const QString mainAgain = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!mainAgain.isEmpty());
     XDesktop::Click(mainAgain, XDesktop::MainWindowSpots::Quit);
-    QVERIFY(program.waitForFinished(15000));
+    QVERIFY(program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 

@@ -209,7 +209,8 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     const qint64 took = clock.elapsed();
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QCOMPARE(server.connections(), 1);
+    // Never asked twice; on a loaded machine the deadline may come before the connection.
+    QVERIFY(server.connections() <= 1);
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     if (waitsTheWholeTime)
         QVERIFY2(took >= 4500, qPrintable(QString::number(took)));
@@ -238,6 +239,7 @@ void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
     // The abandoned lookup's late answer reaches nobody. A second check of the same name gets its
     // answer only after that one (the same lookup, or its cached result, on the same thread), so by
     // the time it has been served the first check had every chance to connect.
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{UpToDate});
     QCOMPARE(server.connections(), 1);
@@ -341,6 +343,7 @@ void UpdateServerTest::systemProxyIsUsed() {
     qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.port()));
     // A name only the proxy could look up.
     Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("http://update.tessary.test")));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     w->_CommandsCheckForNewVersion_Action();
     qunsetenv("http_proxy");
     QCOMPARE(h->takeMessages(), QStringList{UpToDate});

@@ -31,19 +31,19 @@ QString xdotool(const QStringList &arguments, int timeoutMs) {
 
 QString WaitForWindow(const QString &title) {
     XDriver x;
-    const XDriver::WindowId found = x.WaitForWindow(title);
+    const XDriver::WindowId found = x.WaitForWindow(title, ProgramAnswersWithinMs);
     return found ? QString::number(found) : QString();
 }
 
 QString WaitForAnotherWindow(const QString &title, const QString &previous) {
     XDriver x;
-    const XDriver::WindowId found = x.WaitForWindow(title, 20000, previous.toULong());
+    const XDriver::WindowId found = x.WaitForWindow(title, ProgramAnswersWithinMs, previous.toULong());
     return found ? QString::number(found) : QString();
 }
 
 bool WaitUntilGone(const QString &title) {
     XDriver x;
-    return x.WaitUntil([&x, &title] { return x.Windows(title).isEmpty(); }, 20000);
+    return x.WaitUntil([&x, &title] { return x.Windows(title).isEmpty(); }, ProgramAnswersWithinMs);
 }
 
 bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra) {

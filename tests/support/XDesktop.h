@@ -16,6 +16,10 @@ namespace testing {
 // is waited for (a window, a focus), never a fixed time.
 namespace XDesktop {
 
+// How long the program may take to answer on a loaded machine: a sanitizer build under a load of 20
+// takes half a minute to open its first window. Only a program that never answers waits this long.
+inline constexpr int ProgramAnswersWithinMs = 120000;
+
 // Where the controls sit in the main window, counted from its top left corner (menu bar included).
 namespace MainWindowSpots {
 inline const QPoint Quit(25, 45);
@@ -33,11 +37,11 @@ inline const QPoint ClipboardTick(16 + 37, 107 + 42);
 QString Unavailable();
 
 QString xdotool(const QStringList &arguments, int timeoutMs = 15000);
-// The visible window of exactly this title, waited for up to 20 seconds; "" when none comes.
+// The visible window of exactly this title, waited for; "" when none comes.
 QString WaitForWindow(const QString &title);
 // The same, for a window other than `previous`.
 QString WaitForAnotherWindow(const QString &title, const QString &previous);
-// Whether every visible window of this title is gone within 20 seconds.
+// Whether every visible window of this title goes in time.
 bool WaitUntilGone(const QString &title);
 QPoint TopLeft(const QString &window);
 void Click(const QString &window, QPoint spot, int clicks = 1);
