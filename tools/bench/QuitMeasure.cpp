@@ -115,7 +115,12 @@ const std::vector<Path> &paths() {
              run.x.ClickAt(generator, SaveToClipboard);
              run.x.ClickAt(generator, GeneratedPassword, 2); // selects the password
              run.x.ClickAt(generator, CloseGenerator);
-             return run.x.OwnerOf("CLIPBOARD") != 0 && run.x.OwnerOf("PRIMARY") != 0;
+             return run.x.x().WaitUntil(
+                 [&run, generator] {
+                     return !run.x.IsShown(generator) && run.x.OwnerOf("CLIPBOARD") != 0 &&
+                            run.x.OwnerOf("PRIMARY") != 0;
+                 },
+                 30000);
          },
          quitWithKeys},
         {"quit-after-update-check",
