@@ -78,7 +78,8 @@ void WindowManagerTest::startProgram() {
 void WindowManagerTest::stopProgram() {
     QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
+    // A sanitizer build says why it ended otherwise.
+    QVERIFY2(m_program.exitCode() == 0, m_program.readAllStandardError().right(6000).constData());
 }
 
 // Logs in at the login window and closes the tips; the main window's id.

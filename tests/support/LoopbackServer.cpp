@@ -23,6 +23,10 @@ bool ready(int fd, short events, int ms) {
     return ::poll(&p, 1, ms) > 0;
 }
 
+// How long a client may take to send its request (and its side of a TLS handshake): on a loaded
+// machine a sanitizer build takes seconds. A connection that is never used holds the server as long.
+const int RequestWithinMs = 30000;
+
 // Made for these tests alone: self-signed for 127.0.0.1 and localhost.
 const char *const CertificatePem = R"(-----BEGIN CERTIFICATE-----
 MIIBmjCCAUGgAwIBAgIUCdsZPvSQh7hRqq8ULhV3a7LQ5GAwCgYIKoZIzj0EAwIw
@@ -136,7 +140,7 @@ void LoopbackServer::run() {
         QByteArray request;
         QElapsedTimer reading;
         reading.start();
-        while (!request.contains("\r\n\r\n") && reading.elapsed() < 2000 && !m_stop) {
+        while (!request.contains("\r\n\r\n") && reading.elapsed() < RequestWithinMs && !m_stop) {
             if (!ready(client, POLLIN, 20))
                 continue;
             char buffer[1024];
@@ -169,7 +173,7 @@ void LoopbackServer::closeClient(int client) {
 
 void LoopbackServer::serveTls(int client) {
     char first[16];
-    const ssize_t n = ready(client, POLLIN, 2000) ? ::recv(client, first, sizeof first, MSG_PEEK) : 0;
+    const ssize_t n = ready(client, POLLIN, RequestWithinMs) ? ::recv(client, first, sizeof first, MSG_PEEK) : 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests << QByteArray(first, n > 0 ? qsizetype(n) : 0);
@@ -180,18 +184,18 @@ void LoopbackServer::serveTls(int client) {
     socket.setLocalCertificate(QSslCertificate(QByteArray(CertificatePem)));
     socket.setPrivateKey(QSslKey(QByteArray(KeyPem), QSsl::Ec));
     socket.startServerEncryption();
-    if (!socket.waitForEncrypted(3000))
+    if (!socket.waitForEncrypted(RequestWithinMs))
         return;
     ++m_tlsSessions;
     QByteArray request;
-    while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(2000))
+    while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(RequestWithinMs))
         request += socket.readAll();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tlsRequests << request;
     }
     socket.write(m_tlsReply(request));
-    socket.waitForBytesWritten(2000);
+    socket.waitForBytesWritten(RequestWithinMs);
     socket.disconnectFromHost();
 }
 
