@@ -188,6 +188,9 @@ void LoopbackServer::serveTls(int client) {
         return;
     ++m_tlsSessions;
     QByteArray request;
+    // What came with the end of the handshake is read at once; more is waited for only while the
+    // request is incomplete.
+    request += socket.readAll();
     while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(RequestWithinMs))
         request += socket.readAll();
     {
