@@ -12,7 +12,7 @@
 
 #include <QDir>
 
-int _Main(int &argc, char **argv) {
+int _Main(int &argc, char **argv, std::unique_ptr<App> *keep) {
     std::unique_ptr<App> app = _EarlyStartup(argc, argv);
     // Two copies would each keep their own lists and keys and overwrite each other's entries.
     // The lock sits beside the data folder, which may not exist yet, and is held for the run.
@@ -23,6 +23,8 @@ int _Main(int &argc, char **argv) {
         break;
     case platform::ProcessLock::State::HeldElsewhere:
         platform::MsgBox(QStringLiteral("Tessary is already running."));
+        if (keep)
+            *keep = std::move(app);
         return 0;
     case platform::ProcessLock::State::Unavailable:
         platform::MsgBox(platform::MessageLines(
@@ -34,9 +36,8 @@ int _Main(int &argc, char **argv) {
         return 1;
     _LateStartup();
     const int code = app->exec();
-    // Qt's teardown waits for any name lookup the system has not given up on yet, which takes
-    // seconds without a network. The preferences are written and the database closed by now.
-    platform::EndWithin(250, code);
+    if (keep)
+        *keep = std::move(app);
     return code;
 }
 

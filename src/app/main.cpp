@@ -1,9 +1,13 @@
+#include "app/App.h"
 #include "app/Startup.h"
 #include "platform/Folders.h"
 #include "platform/PrivateModes.h"
+#include "platform/System.h"
 
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <cstdio>
 
 int main() {
     // Before any entry is in memory: a crash must not leave them on disk in a core file, and no
@@ -18,5 +22,15 @@ int main() {
     // The ffmpeg media backend crashes without an audio device; GStreamer plays the lock sound.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    return _Main(argc, argv);
+    std::unique_ptr<App> app;
+    const int code = _Main(argc, argv, &app);
+    // Everything is written and closed by now. Qt's teardown, which follows, waits for the name
+    // lookup of a transfer given up on until the system gives up too, which takes seconds without
+    // a network: then it gets a moment to finish, not that long.
+    if (app && app->TransferAbandoned()) {
+        std::fflush(nullptr);
+        platform::EndWithin(250, code);
+    }
+    app.reset();
+    return code;
 }

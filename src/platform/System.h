@@ -41,7 +41,7 @@ void Yield();
 void Quit(int code, const std::function<void()> &whenClosed = {});
 
 // From now on the process ends within `ms` milliseconds with `code`, whatever its teardown is still
-// waiting for.
+// waiting for; what is written to stdio after this call may be lost.
 void EndWithin(int ms, int code);
 
 } // namespace platform

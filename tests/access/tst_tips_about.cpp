@@ -169,7 +169,8 @@ void TipsAboutTest::everyTipCanBeDrawn() {
     std::set<int> seen;
     bool repeated = false;
     int previous = tipIndex(w->ImageWell2->Image());
-    // 17 * (16/17)^400 is about 1e-9: every tip shows up, and a repeat almost surely does too.
+    // A tip stays unseen with odds below 17 * (16/17)^400 = 5.0e-10, and no draw repeats the one
+    // before with odds (16/17)^400 = 2.9e-11: together below 5.3e-10.
     for (int draw = 0; draw < 400; ++draw) {
         w->PushButton2->click();
         const int shown = tipIndex(w->ImageWell2->Image());

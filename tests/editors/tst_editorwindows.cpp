@@ -434,9 +434,12 @@ void EditorWindowsTest::generatePassword() {
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890");
     QCOMPARE(PasswordEditor::SuggestionAlphabet, alphabet);
 
+    // 110 presses draw 1650 letters: one of the 62 stays unseen with odds below 62 * (61/62)^1650,
+    // about 1.4e-10 per row.
+    const int presses = 110;
     QSet<QString> suggestions;
     QSet<QChar> seen;
-    for (int press = 0; press < 40; ++press) {
+    for (int press = 0; press < presses; ++press) {
         editor->PushButton3->click();
         const QString suggestion = editor->TextField4->text();
         QCOMPARE(suggestion.size(), 15);
@@ -447,8 +450,7 @@ void EditorWindowsTest::generatePassword() {
         suggestions << suggestion;
     }
     QVERIFY(!suggestions.contains(before));
-    QCOMPARE(suggestions.size(), 40);
-    // 600 draws leave a letter of the 62 unseen with odds below one in a million.
+    QCOMPARE(suggestions.size(), presses);
     QCOMPARE(seen.size(), 62);
     QCOMPARE((QStringList{editor->TextField1->text(), editor->TextField2->text(), editor->TextField3->text(),
                           editor->TextField5->text()}),

@@ -9,11 +9,10 @@
 #include "platform/Database.h"
 #include "platform/Window.h"
 #include "support/TestCase.h"
+#include "support/XDesktop.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace {
 
@@ -167,29 +166,18 @@ void DamagedDatabaseTest::realProgramReportsAndEnds() {
 
     // The message boxes are the only windows with the blank title.
     const auto answerBox = [&](const QString &previous, const char *key) {
-        QString box;
-        QElapsedTimer clock;
-        clock.start();
-        while ((box.isEmpty() || box == previous) && clock.elapsed() < 20000 && program.state() == QProcess::Running) {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^ $"});
-            search.waitForFinished(5000);
-            box = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section(u'\n', -1);
-            if (box.isEmpty() || box == previous)
-                QThread::msleep(100);
+        const QString box = testing::XDesktop::WaitForAnotherWindow(QStringLiteral(" "), previous);
+        if (!box.isEmpty()) {
+            testing::XDesktop::Focus(box);
+            testing::XDesktop::Key(QString::fromLatin1(key));
         }
-        if (box.isEmpty() || box == previous)
-            return QString();
-        QThread::msleep(300);
-        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
-        QProcess::execute(QStringLiteral("xdotool"), {"key", QString::fromLatin1(key)});
         return box;
     };
     const QString message = answerBox(QString(), "Return");
     QVERIFY2(!message.isEmpty(), "no message box appeared");
     QVERIFY2(!answerBox(message, "Escape").isEmpty(), "no offer of a restore appeared");
 
-    const bool ended = program.waitForFinished(15000);
+    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
     if (!ended) {
         program.kill();
         program.waitForFinished();

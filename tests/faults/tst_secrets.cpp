@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cctype>
 
@@ -103,10 +102,10 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(PasswordEntry[i]);
     }
     XDesktop::Click(editor, XDesktop::ClipboardTick);
-    QTRY_COMPARE(XDesktop::Clipboard(), PasswordEntry[3]);
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Clipboard(), PasswordEntry[3], XDesktop::ProgramAnswersWithinMs);
     XDesktop::Focus(editor);
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // A telephone entry.
     XDesktop::Click(main, XDesktop::MainWindowSpots::TelephoneTab);
@@ -120,7 +119,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(TelephoneEntry[i]);
     }
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
     XDesktop::Click(main, XDesktop::MainWindowSpots::PasswordsTab);
 
     // A new master password, in the window's three steps.
@@ -147,7 +146,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const QString mainAgain = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!mainAgain.isEmpty());
     XDesktop::Click(mainAgain, XDesktop::MainWindowSpots::Quit);
-    QVERIFY(program.waitForFinished(15000));
+    QVERIFY(program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
