@@ -184,6 +184,7 @@ void CrashDumpTest::crashLeavesNoCoreFile() {
     QVERIFY(!tips.isEmpty());
     XDesktop::Focus(tips);
     XDesktop::Key(QStringLiteral("Return"));
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Tips Of The Day"))); // it may lie over the list
     const QString main = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!main.isEmpty());
     XDesktop::Click(main, XDesktop::MainWindowSpots::FirstRow, 2);

@@ -67,6 +67,7 @@ void SecretsTest::logIn(const QString &password) {
     QVERIFY(!tips.isEmpty());
     XDesktop::Focus(tips);
     XDesktop::Key(QStringLiteral("Return")); // Close is its default button
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Tips Of The Day")));
 }
 
 void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
@@ -138,6 +139,9 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     QVERIFY(!changed.isEmpty());
     XDesktop::Focus(changed);
     XDesktop::Key(QStringLiteral("Return"));
+    // Until the program has closed the box, the main window is blocked by it and the program hands
+    // the focus straight back to the box: Ctrl+L sent sooner would be lost.
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral(" ")));
 
     // Lock, and back in with the new master password; then Quit from the toolbar.
     XDesktop::Focus(main);
