@@ -3,7 +3,9 @@
 #include "Resources/Resources.h"
 #include "app/Module1.h"
 #include "app/Preferences.h"
+#include "editors/EditWindows.h"
 #include "help/InfoWindow.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
@@ -20,7 +22,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -58,10 +59,11 @@ LoginForm::LoginForm() : platform::Window(design()) {
     QFont hint = Label5->font();
     hint.setPixelSize(10);
     Label5->setFont(hint);
-    // A longer default password needs more than the designed 76 pixels: the hint grows rightwards
-    // over the empty card, one pixel higher so that it clears the top of the Login button.
+    // The design's 76 pixels hold the hint for a four-digit default password; a longer one (a build
+    // setting) widens it rightwards over the empty card, one pixel shorter to clear the Login button.
     const int hintWidth = std::clamp(Label5->fontMetrics().horizontalAdvance(Label5->text()) + 4, 76, 150);
-    Place(Label5, 632, 200, hintWidth, 20);
+    const int loginLeft = 720;
+    Place(Label5, 632, 201, hintWidth, 632 + hintWidth > loginLeft ? 19 : 20);
     PushButton2 = new QPushButton(QStringLiteral("Quit"));
     Place(PushButton2, 730, 414, 65, 30);
     Label1 = new platform::Label(QStringLiteral("Version 1.2"));
@@ -87,19 +89,22 @@ void LoginForm::Event_Open() {
         cannotOpen();
         return;
     }
-    Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()));
+    Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()) ==
+                       PasswordVerifier::Match::Yes);
 
     TextField2->setFocus();
 
-    const QSize screen = platform::MainScreenSize();
-    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
-    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+    CentreOnMainScreen();
+    // On a screen too small for it, the whole window still shows and Quit stays in reach.
+    HoldInside(platform::MainScreenArea());
 }
 
 // Without a database the program can only end, or put a backup in place and then end.
 void LoginForm::cannotOpen() {
-    // No data folder at all: the first-run creation failed and has said so; the next start tries again.
-    if (EntriesDatabase::IsFirstRun()) {
+    // A file that another program holds locked is whole: a restore would destroy it.
+    if (Module1::Db->ErrorIsBusy()) {
+        platform::MsgBox(
+            QStringLiteral("The database is in use by another program - close it and start Tessary again"));
         Close();
         platform::Quit(0);
         return;
@@ -107,7 +112,7 @@ void LoginForm::cannotOpen() {
     platform::MsgBox(QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
     while (platform::MsgBoxYesNo(QStringLiteral("Restore a backup now?"))) {
         // A restore that put a backup in place has ended the program with its own message.
-        if (Orvalis::RestoreDatabase()) {
+        if (RestoreDatabase()) {
             Close();
             return;
         }
@@ -117,7 +122,8 @@ void LoginForm::cannotOpen() {
 }
 
 // A file without its master password row, or with a damaged page, counts as one that cannot be
-// opened; so does an empty master password, which only a damaged or hand-made file holds.
+// opened; so does a master password no typed one can match (empty, or a verifier that is not one),
+// which only a damaged or hand-made file holds.
 bool LoginForm::readMasterPassword() {
     if (!Module1::Db->Connect())
         return false;
@@ -126,7 +132,7 @@ bool LoginForm::readMasterPassword() {
         const auto records = Module1::Db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
         if (records && !records->Eof() && !Module1::Db->Error()) {
             Module1::MasterPassword = records->Field(QStringLiteral("mainpwd"));
-            found = !Module1::MasterPassword.isEmpty();
+            found = PasswordVerifier::IsUsable(Module1::MasterPassword);
         }
     }
     Module1::Db->Close();
@@ -137,14 +143,26 @@ void LoginForm::PushButton1_Action() {
     if (IsClosed())
         return;
     const QString typed = TextField2->text();
-    if (PasswordVerifier::Matches(Module1::MasterPassword, typed)) {
+    const PasswordVerifier::Match match = PasswordVerifier::Matches(Module1::MasterPassword, typed);
+    if (match == PasswordVerifier::Match::CouldNotCheck) {
+        // Nothing was learnt about the password, so no lock-out. The field is emptied all the same:
+        // the user is sent away to close programs, and nobody else should find it ready to log in.
+        TextField2->clear();
+        platform::MsgBox(
+            QStringLiteral("There is not enough memory to check the password - close other programs and try again"));
+        TextField2->setFocus();
+        return;
+    }
+    if (match == PasswordVerifier::Match::Yes) {
         if (!PasswordVerifier::IsVerifier(Module1::MasterPassword))
             upgradeLegacyPassword(typed);
         TextField2->clear();
         if (const auto sound = Resources::lock())
             sound->Play();
         Close();
-        platform::ImplicitInstance<Orvalis>()->Show();
+        Orvalis *main = platform::ImplicitInstance<Orvalis>();
+        main->Show();
+        EditWindows::ShowHidden(main);
         if (Module1::PrefsTipsTicked != 0)
             platform::ImplicitInstance<InfoWindow>()->Show();
         return;
@@ -179,8 +197,8 @@ void LoginForm::upgradeLegacyPassword(const QString &typed) {
 
 void LoginForm::PushButton2_Action() {
     platform::EmptyClipboard();
-    Preferences::Write();
-    platform::Quit(0);
+    // Written once every other window has had its close; entry windows hidden by Lock Screen go unsaved.
+    platform::Quit(0, [] { Preferences::Write(); });
 }
 
 void LoginForm::Timer1_Action() {

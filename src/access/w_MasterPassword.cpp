@@ -1,6 +1,7 @@
 #include "w_MasterPassword.h"
 
 #include "app/Module1.h"
+#include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Label.h"
@@ -58,6 +59,9 @@ QPushButton *hiddenButton(const QString &caption) {
 } // namespace
 
 w_MasterPassword::w_MasterPassword() : platform::Window(design()) {
+    // Opened from the main window, it stays above it; where it stands is the window system's choice.
+    SetOwner(platform::OpenInstance<Orvalis>());
+
     Label1 = whiteLabel(QStringLiteral("Please type current Master Password:"));
     Place(Label1, 10, 40, 259, 20);
     Label2 = whiteLabel(QStringLiteral("Please type NEW Master Password:"));
@@ -113,7 +117,16 @@ void w_MasterPassword::Event_Open() {
 }
 
 void w_MasterPassword::PushButton1_Action() {
-    if (!PasswordVerifier::Matches(Module1::MasterPassword, TextField1->text())) {
+    const PasswordVerifier::Match match = PasswordVerifier::Matches(Module1::MasterPassword, TextField1->text());
+    if (match == PasswordVerifier::Match::CouldNotCheck) {
+        // Nothing was learnt about the password: the step stays, to be tried again. The field is
+        // emptied, since the user is sent away from the window.
+        TextField1->clear();
+        platform::MsgBox(
+            QStringLiteral("There is not enough memory to check the password - close other programs and try again"));
+        return;
+    }
+    if (match == PasswordVerifier::Match::No) {
         platform::MsgBox(QStringLiteral("You entered the wrong password"));
         Close();
         return;
@@ -156,19 +169,24 @@ void w_MasterPassword::PushButton4_Action() {
         Close();
         return;
     }
-    // The window keeps this step and what was typed, so that OK can try again.
+    // Only the verifier is stored; the password itself never reaches the file. Its 64 MiB may not
+    // be available; the window then keeps this step and what was typed, so that OK can try again.
+    const QString verifier = PasswordVerifier::Make(TextField2->text());
+    if (verifier.isEmpty()) {
+        platform::MsgBox(platform::MessageLines({QStringLiteral("There is not enough memory to save the new password "
+                                                                "- close other programs and try again"),
+                                                 QStringLiteral("Master Password has not changed")}));
+        return;
+    }
+    // Here too the window keeps this step and what was typed.
     if (!Module1::Db || !Module1::Db->Connect()) {
         platform::MsgBox(QStringLiteral("The database couldn't be opened - nothing was changed"));
         return;
     }
 
-    // Only the verifier is stored; the password itself never reaches the file.
-    const QString verifier = PasswordVerifier::Make(TextField2->text());
     bool committed = false;
     QString failure;
-    if (verifier.isEmpty()) {
-        failure = QStringLiteral("Master Password has not changed");
-    } else if (auto update = Module1::Db->Prepare(QStringLiteral("UPDATE pass SET mainpwd = ? WHERE Code2 = 1"))) {
+    if (auto update = Module1::Db->Prepare(QStringLiteral("UPDATE pass SET mainpwd = ? WHERE Code2 = 1"))) {
         update->BindType(0, platform::PreparedStatement::Type::Text);
         update->Bind(0, verifier);
         update->SQLExecute();

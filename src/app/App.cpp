@@ -9,11 +9,12 @@
 namespace {
 
 // Files from an older version, a copy or a loose umask may let others in; they are closed again
-// at every start.
+// at every start. Only the user's own folders and file are changed, never what a link leads to
+// that is someone else's.
 void restrictToOwner() {
-    platform::RestrictToOwner(EntriesDatabase::DataFolder(), 0700);
-    platform::RestrictToOwner(Preferences::FolderPath(), 0700);
-    platform::RestrictToOwner(EntriesDatabase::DatabaseFile(), 0600);
+    platform::RestrictToOwner(EntriesDatabase::DataFolder(), platform::Kind::Folder, 0700);
+    platform::RestrictToOwner(Preferences::FolderPath(), platform::Kind::Folder, 0700);
+    platform::RestrictToOwner(EntriesDatabase::DatabaseFile(), platform::Kind::File, 0600);
 }
 
 } // namespace
@@ -24,13 +25,16 @@ App *App::Instance() {
     return qobject_cast<App *>(QCoreApplication::instance());
 }
 
-void App::Event_Open() {
+bool App::Event_Open() {
     WritePrefs();
     EntriesDatabase::RemoveUnfinishedCreation();
-    if (EntriesDatabase::IsFirstRun())
-        EntriesDatabase::FirstRunCreation();
+    const bool usable =
+        EntriesDatabase::IsFirstRun() ? EntriesDatabase::FirstRunCreation() : EntriesDatabase::IsUsersOwn();
+    if (!usable)
+        return false;
     restrictToOwner();
     OwnFiles::RemoveLeftovers();
+    return true;
 }
 
 void App::WritePrefs() {

@@ -15,8 +15,6 @@ namespace Module1 {
 inline std::shared_ptr<platform::SQLiteDatabase> Db;
 // The stored master password (its verifier): as the current login window read it, or as last changed.
 inline QString MasterPassword;
-// The key of the entry opened for editing last, from either sheet.
-inline qint64 vorn = 0;
 inline qint64 PrefsTipsTicked = 0;
 inline qint64 PrefsMainWindowHeight = 0;
 inline qint64 PrefsMainWindowWidth = 0;

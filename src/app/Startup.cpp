@@ -8,24 +8,36 @@
 #include "platform/ProcessLock.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "store/EntriesDatabase.h"
 
 #include <QDir>
 
-int _Main(int &argc, char **argv) {
+int _Main(int &argc, char **argv, std::unique_ptr<App> *keep) {
     std::unique_ptr<App> app = _EarlyStartup(argc, argv);
     // Two copies would each keep their own lists and keys and overwrite each other's entries.
     // The lock sits beside the data folder, which may not exist yet, and is held for the run.
-    platform::ProcessLock lock(QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock")));
-    if (lock.Take() == platform::ProcessLock::State::HeldElsewhere) {
+    const QString lockFile = EntriesDatabase::LockFile();
+    platform::ProcessLock lock(lockFile);
+    switch (lock.Take()) {
+    case platform::ProcessLock::State::Held:
+        break;
+    case platform::ProcessLock::State::HeldElsewhere:
         platform::MsgBox(QStringLiteral("Tessary is already running."));
+        if (keep)
+            *keep = std::move(app);
         return 0;
+    case platform::ProcessLock::State::Unavailable:
+        platform::MsgBox(platform::MessageLines(
+            {QStringLiteral("Tessary could not start - its lock file could not be made:"), lockFile, lock.Problem()}));
+        return 1;
     }
-    app->Event_Open();
+    // Without a database of the user's own there is nothing to log in to; the user has been told.
+    if (!app->Event_Open())
+        return 1;
     _LateStartup();
     const int code = app->exec();
-    // Qt's teardown waits for any name lookup the system has not given up on yet, which takes
-    // seconds without a network. The preferences are written and the database closed by now.
-    platform::EndWithin(250, code);
+    if (keep)
+        *keep = std::move(app);
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "EntryEditor.h"
 
+#include "mainwindow/Orvalis.h"
 #include "platform/Label.h"
 
 #include <QKeyEvent>
@@ -30,7 +31,10 @@ void EntryEditor::SetDesignTextSize(QWidget *control, int size, bool bold) {
     control->setFont(font);
 }
 
-EntryEditor::EntryEditor(QSize contentSize) : platform::Window(design(contentSize)) {}
+EntryEditor::EntryEditor(QSize contentSize) : platform::Window(design(contentSize)) {
+    // Opened from the main window, an editor stays above it; where it stands is the window system's choice.
+    SetOwner(platform::OpenInstance<Orvalis>());
+}
 
 platform::Label *EntryEditor::heading(const QString &text, QRect box) {
     auto *label = new platform::Label(text);

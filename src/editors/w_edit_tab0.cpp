@@ -14,7 +14,7 @@ w_edit_tab0::w_edit_tab0() : PasswordEditor(QSize(650, 237)) {
     Label5 = fieldLabel(QString::fromLatin1(PasswordFieldLabels[3]), {113, 148, 70, 23});
     PushButton1 = saveButton(QStringLiteral("Update Data"), {467, 204, 149, 30});
     PushButton2 = closeButton({543, 20, 80, 30});
-    PushButton3 = generateButton({474, 145, 149, 30}); // clear of the Password field, flush with the fields
+    PushButton3 = generateButton({467, 145, 149, 30});
     TextField5 = field({195, 179, 273, 22});
     ImageWell1 = clipboardTick({16, 107, 74, 85});
     Label6 = fieldLabel(QString::fromLatin1(PasswordFieldLabels[4]), {102, 179, 81, 23});

@@ -14,6 +14,7 @@ public:
     // Shows an entry: its five texts in the fields, and its key, which Update Data writes to.
     void ShowEntry(const QStringList &texts, qint64 key);
 
-    // The key of the entry this window shows, set by its opener together with Module1.vorn.
+    // The key of the entry this window shows: each edit window keeps its own, so that both can be open
+    // and each writes the entry it shows.
     qint64 EntryKey = 0;
 };

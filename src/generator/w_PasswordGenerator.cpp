@@ -145,4 +145,7 @@ void w_PasswordGenerator::Event_Open() {
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(true);
     CheckBox3->setChecked(true);
+    // Centred, like the tips and About windows: a window manager would otherwise put it over the
+    // main window's menus and toolbar.
+    CentreOnMainScreen();
 }

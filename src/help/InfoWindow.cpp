@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -45,9 +44,7 @@ InfoWindow::InfoWindow() : platform::Window(design()) {
 void InfoWindow::Event_Open() {
     CheckBox1->setChecked(Module1::PrefsTipsTicked == 1);
 
-    const QSize screen = platform::MainScreenSize();
-    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
-    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+    CentreOnMainScreen();
 
     showRandomTip();
 }

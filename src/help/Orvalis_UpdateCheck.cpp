@@ -12,7 +12,10 @@
 
 namespace {
 
+// The user hears back within five seconds of the click, whatever holds the exchange up; the
+// exchange gets all but the time it takes to show the message on a busy machine.
 const int UpdateTimeoutMs = 5000;
+const int MessageMarginMs = 250;
 
 QUrl makersSite() {
     return platform::WebSite(QUrl(QString::fromUtf8(BuildSettings::UpdateUrl)));
@@ -45,7 +48,7 @@ bool Orvalis::_CommandsCheckForNewVersion_Action() {
     const QScopedValueRollback<bool> busy(m_checkingForUpdate, true);
 
     const QUrl site = makersSite();
-    const platform::HttpReply reply = platform::HttpGet(versionFile(site), UpdateTimeoutMs);
+    const platform::HttpReply reply = platform::HttpGet(versionFile(site), UpdateTimeoutMs - MessageMarginMs);
     // An error page is no version file, whatever number its text begins with.
     const bool answered = reply.status >= 200 && reply.status <= 299;
     const QString newest = answered ? platform::LeadingVersion(reply.body) : QString();

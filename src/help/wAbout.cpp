@@ -3,9 +3,6 @@
 #include "Resources/Resources.h"
 #include "platform/ImageWell.h"
 #include "platform/Label.h"
-#include "platform/System.h"
-
-#include <cmath>
 
 namespace {
 
@@ -39,7 +36,5 @@ wAbout::wAbout() : platform::Window(design()) {
     Place(Label3, 77, 184, 208, 20);
 
     // Centred on the main screen, like the other small windows.
-    const QSize screen = platform::MainScreenSize();
-    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
-    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+    CentreOnMainScreen();
 }

@@ -4,6 +4,7 @@
 #include "Resources/Resources.h"
 #include "platform/ImageWell.h"
 #include "platform/Label.h"
+#include "platform/System.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -102,13 +103,20 @@ w_Help::w_Help() : platform::Window(design()) {
     paper.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
     paper.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0x00, 0x00, 0x00));
     TextArea1->setPalette(paper);
-    Place(TextArea1, 325, 17, 506, 534);
+    // On a screen smaller than the window, the text and "close" keep to the part that shows.
+    Place(TextArea1, 325, 17, 506, 534,
+          platform::AnchorLeft | platform::AnchorTop | platform::AnchorRight | platform::AnchorBottom);
 
     PushButton1 = new QPushButton(QStringLiteral("close"));
     PushButton1->setAutoDefault(false);
     PushButton1->setDefault(false);
-    Place(PushButton1, 751, 563, 80, 30);
+    Place(PushButton1, 751, 563, 80, 30, platform::AnchorRight | platform::AnchorBottom);
     connect(PushButton1, &QPushButton::clicked, this, &w_Help::PushButton1_Action);
+
+    // Centred, like the tips and About windows: a window manager would otherwise put it over the
+    // main window's menus and toolbar. A screen smaller than the window still shows its title bar.
+    CentreOnMainScreen();
+    HoldInside(platform::MainScreenArea());
 }
 
 platform::Label *w_Help::addTopic(const char *caption, int top, int width, void (w_Help::*enter)(),

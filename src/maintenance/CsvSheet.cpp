@@ -153,32 +153,106 @@ QString Line(const QStringList &fields) {
     return line;
 }
 
-QString FromWindows1252(QByteArrayView bytes) {
+namespace {
+
+QChar *windows1252(QChar *to, QByteArrayView bytes) {
     static constexpr char16_t High[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *to = reinterpret_cast<char16_t *>(text.data());
     for (const char byte : bytes) {
         const quint8 b = quint8(byte);
-        *to++ = b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t(b);
+        *to++ = QChar(b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t(b));
     }
+    return to;
+}
+
+// Strict: a sequence cut off at the end is an error too. A mark is a character here: the caller has
+// taken the file's own.
+constexpr QStringDecoder::Flags StrictUtf8 = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
+std::optional<QString> fromUtf16(QByteArrayView bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    const auto *byte = reinterpret_cast<const quint8 *>(bytes.data());
+    bool highBefore = false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const char16_t unit = bigEndian ? char16_t(byte[i] << 8 | byte[i + 1]) : char16_t(byte[i + 1] << 8 | byte[i]);
+        // No NUL, as in the other encodings, and a surrogate only in its pair.
+        if (unit == 0 || QChar::isLowSurrogate(unit) != highBefore)
+            return std::nullopt;
+        highBefore = QChar::isHighSurrogate(unit);
+        *to++ = unit;
+    }
+    if (highBefore)
+        return std::nullopt;
+    return text;
+}
+
+// Line by line, since a program that writes Windows-1252 may have added to a UTF-8 file: what was
+// valid UTF-8 must not be read twice over. CR and LF are never part of a multi-byte sequence, so a
+// cut after each splits none, and they are the same characters in both encodings.
+QChar *fromLines(QChar *to, QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, StrictUtf8);
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while (at < end) {
+        const char *next = at;
+        while (next < end && *next != '\n' && *next != '\r')
+            ++next;
+        if (next < end)
+            ++next;
+        const QByteArrayView line(at, next - at);
+        utf8.resetState();
+        QChar *const decoded = utf8.appendToBuffer(to, line);
+        to = utf8.hasError() ? windows1252(to, line) : decoded;
+        at = next;
+    }
+    return to;
+}
+
+} // namespace
+
+QString FromWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    windows1252(text.data(), bytes);
+    return text;
+}
+
+std::optional<QString> Decode(QByteArrayView bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return fromUtf16(bytes.sliced(2), false);
+    if (bytes.startsWith("\xFE\xFF"))
+        return fromUtf16(bytes.sliced(2), true);
+    // Without a UTF-16 mark a NUL byte is a NUL character, which no sheet holds: the file is UTF-16
+    // that lost its mark, or no text at all.
+    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
+        return std::nullopt;
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    if (marked)
+        bytes = bytes.sliced(3);
+    // Neither encoding gives more units than bytes; the decoder asks for one more.
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    QStringDecoder utf8(QStringDecoder::Utf8, StrictUtf8);
+    QChar *end = utf8.appendToBuffer(text.data(), bytes);
+    if (utf8.hasError()) {
+        // A file marked UTF-8 that is not: no line of it can be trusted to be either encoding.
+        if (marked)
+            return std::nullopt;
+        end = fromLines(text.data(), bytes);
+    }
+    text.truncate(end - text.constData());
     return text;
 }
 
 Reader::Reader(const QByteArray &bytes) {
-    QByteArrayView text(bytes);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    // Strict: a sequence cut off at the end is an error too. A second mark is text, not a mark.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    m_text = utf8(text);
-    // Spreadsheets on Windows save in their code page unless told otherwise.
-    if (utf8.hasError())
-        m_text = FromWindows1252(text);
+    std::optional<QString> text = Decode(bytes);
+    m_readable = text.has_value();
+    if (text)
+        m_text = std::move(*text);
 }
 
 qsizetype Reader::lineEndLength(qsizetype at) const {
@@ -271,9 +345,11 @@ bool Reader::Next(QStringList &fields) {
     return true;
 }
 
-QList<QStringList> Parse(const QByteArray &bytes) {
+std::optional<QList<QStringList>> Parse(const QByteArray &bytes) {
     QList<QStringList> records;
     Reader reader(bytes);
+    if (!reader.Readable())
+        return std::nullopt;
     QStringList fields;
     while (reader.Next(fields))
         records << fields;

@@ -66,7 +66,8 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
         return;
     QString error;
     const QByteArray bytes = sheetText(list);
-    switch (PrivateFile::Write(*path, bytes, &error)) {
+    // A link at the chosen name keeps leading to the export: the file it leads to is what is replaced.
+    switch (PrivateFile::Replace(OwnFiles::Resolved(*path), bytes, &error)) {
     case PrivateFile::WriteResult::Written:
         break;
     case PrivateFile::WriteResult::NotCreated:

@@ -99,6 +99,10 @@ void Orvalis::ImportList(const QString &fileName, const QString &nativePath, pla
 
     CsvSheet::Reader reader(bytes);
     bytes = QByteArray();
+    if (!reader.Readable()) {
+        platform::MsgBox(QStringLiteral("The file could not be read - nothing was imported"));
+        return;
+    }
     QStringList fields;
     while (reader.Next(fields)) {
         list->AddRow(QString());

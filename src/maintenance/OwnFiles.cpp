@@ -1,5 +1,6 @@
 #include "OwnFiles.h"
 
+#include "app/Preferences.h"
 #include "maintenance/PrivateFile.h"
 #include "platform/Folders.h"
 #include "store/EntriesDatabase.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,11 @@ namespace {
 
 // mkstemp's six letters and digits.
 const QLatin1String Unique("[A-Za-z0-9]{6}");
+
+// The name a backup gets: "TSYBackup-", year, month, day, hour and two-digit minute, two-digit second.
+const QLatin1String
+    BackupName("TSYBackup-[1-9][0-9]*-([1-9]|1[0-2])-([1-9]|[12][0-9]|3[01])-(1?[0-9]|2[0-3])[0-5][0-9]-"
+               "[0-5][0-9]\\.qdb");
 
 // Left to the kernel, not to a textual clean-up: "link/.." is the link's target's parent.
 QByteArray resolve(QByteArray path, int depth) {
@@ -58,20 +65,25 @@ QByteArray resolve(QByteArray path, int depth) {
     return joined;
 }
 
-bool within(const QString &path, const QString &folder) {
-    return path == folder || path.startsWith(folder + u'/');
-}
-
-// Regular files only: a link or a folder of that name is not ours to remove.
+// Files only, of the user's own, and never inside a folder: nothing else of that name is ours.
 void removeMatching(const QString &folder, const QRegularExpression &name) {
     if (folder.isEmpty())
         return;
-    const QDir dir(folder);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString &file : files) {
-        if (name.match(file).hasMatch())
-            QFile::remove(dir.filePath(file));
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (!name.match(entry).hasMatch())
+            continue;
+        const QByteArray native = QFile::encodeName(entry);
+        struct stat info;
+        if (::fstatat(dir, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlinkat(dir, native.constData(), 0);
     }
+    ::close(dir);
 }
 
 } // namespace
@@ -82,14 +94,45 @@ QString Resolved(const QString &path) {
 
 bool BelongsToOwnData(const QString &path) {
     const QString target = Resolved(path);
-    const QString dataFolder = Resolved(EntriesDatabase::DataFolder());
-    if (within(target, dataFolder) || target == Resolved(EntriesDatabase::DatabaseFile()))
-        return true;
-    // Another name of one of its files.
-    const QDir dir(dataFolder);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return std::any_of(files.begin(), files.end(),
-                       [&](const QString &file) { return PrivateFile::SameFile(dir.filePath(file), target); });
+    // The lock too: a file put in its place would let a second copy start beside this one.
+    for (const QString &file : {EntriesDatabase::DatabaseFile(), EntriesDatabase::LockFile()}) {
+        if (target == Resolved(file) || PrivateFile::SameFile(file, target))
+            return true;
+    }
+    // The folders are known by what they are, not by the path that leads to them: a second path (a
+    // link, a bind mount) reaches the same folder.
+    const QStringList folders = {EntriesDatabase::DataFolder(), Preferences::FolderPath()};
+    QList<struct stat> own;
+    for (const QString &folder : folders) {
+        struct stat info;
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
+            own << info;
+    }
+    const auto isOwn = [&own](const QByteArray &folder) {
+        struct stat info;
+        return ::stat(folder.constData(), &info) == 0 && std::any_of(own.begin(), own.end(), [&](const auto &o) {
+                   return o.st_dev == info.st_dev && o.st_ino == info.st_ino;
+               });
+    };
+    // The target and every folder above it.
+    QByteArray at = QFile::encodeName(target);
+    for (;;) {
+        if (isOwn(at))
+            return true;
+        const qsizetype slash = at.lastIndexOf('/');
+        if (slash < 0 || at == "/")
+            break;
+        at = slash == 0 ? QByteArray("/") : at.left(slash);
+    }
+    // Another name of one of their files.
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (std::any_of(files.begin(), files.end(),
+                        [&](const QString &file) { return PrivateFile::SameFile(dir.filePath(file), target); }))
+            return true;
+    }
+    return false;
 }
 
 QString BackupTemporaryPrefix(const QString &target) {
@@ -98,20 +141,22 @@ QString BackupTemporaryPrefix(const QString &target) {
 }
 
 QString RestoreTemporaryPrefix(const QString &databaseFile) {
-    return databaseFile + QStringLiteral(".restore-");
+    const QFileInfo info(databaseFile);
+    return info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".restore-"));
 }
 
 void RemoveLeftovers() {
-    const QRegularExpression backup(QStringLiteral("^\\.TSYBackup-.*\\.qdb\\.partial-") + Unique + u'$');
+    const QRegularExpression backup(QStringLiteral("^\\.") + BackupName + QStringLiteral("\\.partial-") + Unique +
+                                    u'$');
     removeMatching(platform::DesktopFolder(), backup);
     removeMatching(platform::HomeFolder(), backup);
 
     // Beside the database file, and beside the file it links to.
     const QString live = EntriesDatabase::DatabaseFile();
     for (const QString &file : {live, Resolved(live)}) {
-        const QFileInfo info(file);
-        removeMatching(info.path(), QRegularExpression(u'^' + QRegularExpression::escape(info.fileName()) +
-                                                       QStringLiteral("\\.restore-") + Unique + u'$'));
+        const QFileInfo prefix(RestoreTemporaryPrefix(file));
+        removeMatching(prefix.path(),
+                       QRegularExpression(u'^' + QRegularExpression::escape(prefix.fileName()) + Unique + u'$'));
     }
 }
 

@@ -10,8 +10,8 @@ namespace OwnFiles {
 // the last link leads to a file that does not exist yet.
 QString Resolved(const QString &path);
 
-// Whether writing to `path` would write into the program's own data: the data folder, or the
-// database file wherever a link puts it.
+// Whether writing to `path` would write into the program's own data: the data folder or the
+// preferences folder by whatever path, or one of their files by whatever name.
 bool BelongsToOwnData(const QString &path);
 
 // The start of the name of the file a backup to `target` is written to before it gets its name:
@@ -21,7 +21,8 @@ QString BackupTemporaryPrefix(const QString &target);
 // The same for a restore in place of `databaseFile` (a file, not a link to one).
 QString RestoreTemporaryPrefix(const QString &databaseFile);
 
-// Removes the temporary files of backups and restores that were stopped half-way.
+// Removes the temporary files of backups and restores that were stopped half-way: files of the
+// user's own whose names have exactly the form those are given, and nothing else.
 void RemoveLeftovers();
 
 } // namespace OwnFiles

@@ -1,8 +1,10 @@
 #include "PrivateFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -46,49 +48,94 @@ bool finish(int fd, const char *data, qsizetype size, int *error) {
     return ok;
 }
 
-bool copyInto(const QString &from, int fd, int *error) {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        *error = errno;
-        ::close(fd);
-        return false;
-    }
+bool copyInto(int in, int fd, int *error) {
     char buffer[1 << 16];
-    bool ok = true;
+    off_t at = 0;
     for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             *error = errno;
-            ok = false;
-            break;
+            ::close(fd);
+            return false;
         }
         if (!writeAll(fd, buffer, n, error)) {
-            ok = false;
-            break;
+            ::close(fd);
+            return false;
         }
-    }
-    ::close(in);
-    if (!ok) {
-        ::close(fd);
-        return false;
+        at += n;
     }
     return finish(fd, nullptr, 0, error);
 }
 
+// A new owner-only file named `prefix` and six unique characters; -1 when it cannot be made.
+int createUnique(QByteArray *path, int *error) {
+    *path += "XXXXXX";
+    const int fd = ::mkostemp(path->data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    // mkostemp's 0600 passes through the umask; the file is the owner's whatever that holds.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    return fd;
+}
+
+// The hidden name beside `path` that its replacement is written under, short enough for the folder.
+QByteArray replacementPrefix(const QString &path) {
+    const QFileInfo info(path);
+    QByteArray name = QFile::encodeName(info.fileName());
+    const qsizetype room = NAME_MAX - 16; // "." before it, ".partial-XXXXXX" after
+    if (name.size() > room) {
+        name.truncate(room);
+        // Not in the middle of a character.
+        while (!name.isEmpty() && (uchar(name.back()) & 0xC0) == 0x80)
+            name.chop(1);
+        if (!name.isEmpty() && (uchar(name.back()) & 0x80))
+            name.chop(1);
+    }
+    return QFile::encodeName(info.path()) + "/." + name + ".partial-";
+}
+
 } // namespace
 
-bool CopyToUnique(const QString &from, const QString &prefix, QString *created, QString *error) {
-    QByteArray path = QFile::encodeName(prefix) + "XXXXXX";
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC); // owner-only
-    if (fd < 0) {
+OpenResult OpenRegular(const QString &path, int *fd, QString *error) {
+    const QByteArray native = QFile::encodeName(path);
+    const int opened = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) {
+        const int failure = errno;
+        // A socket cannot be opened at all.
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return OpenResult::NotRegular;
+        *error = reason(failure);
+        return OpenResult::Failed;
+    }
+    struct stat info;
+    if (::fstat(opened, &info) != 0) {
         *error = reason(errno);
+        ::close(opened);
+        return OpenResult::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(opened);
+        return OpenResult::NotRegular;
+    }
+    *fd = opened;
+    return OpenResult::Opened;
+}
+
+bool CopyToUnique(int from, const QString &prefix, QString *created, QString *error) {
+    QByteArray path = QFile::encodeName(prefix);
+    int failure = 0;
+    const int fd = createUnique(&path, &failure);
+    if (fd < 0) {
+        *error = reason(failure);
         return false;
     }
-    int failure = 0;
     if (!copyInto(from, fd, &failure)) {
         ::unlink(path.constData());
         *error = reason(failure);
@@ -98,46 +145,36 @@ bool CopyToUnique(const QString &from, const QString &prefix, QString *created, 
     return true;
 }
 
-WriteResult Write(const QString &path, const QByteArray &bytes, QString *error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+WriteResult Replace(const QString &path, const QByteArray &bytes, QString *error) {
+    QByteArray temporary = replacementPrefix(path);
+    int failure = 0;
+    const int fd = createUnique(&temporary, &failure);
     if (fd < 0) {
-        *error = reason(errno);
+        *error = reason(failure);
         return WriteResult::NotCreated;
     }
-    // A file that was already there keeps its mode through O_CREAT; it gets the private one too.
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    int failure = 0;
     if (!finish(fd, bytes.constData(), bytes.size(), &failure)) {
-        ::unlink(name.constData());
+        ::unlink(temporary.constData());
         *error = reason(failure);
         return WriteResult::NotWritten;
     }
+    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = reason(errno);
+        ::unlink(temporary.constData());
+        return WriteResult::NotCreated;
+    }
+    SyncFolder(QFileInfo(path).path());
     return WriteResult::Written;
 }
 
-MoveResult MoveToNew(const QString &from, const QString &to, QString *error) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return MoveResult::Moved;
-    int failure = errno;
-    // Some file systems cannot rename without replacing; a second name, then dropping the first, can.
-    if (failure == EINVAL || failure == ENOSYS || failure == ENOTSUP) {
-        if (::link(source.constData(), target.constData()) == 0) {
-            ::unlink(source.constData());
-            return MoveResult::Moved;
-        }
-        failure = errno;
-    }
-    *error = reason(failure);
-    return failure == EEXIST ? MoveResult::NameTaken : MoveResult::Failed;
-}
-
 ReadResult ReadRegular(const QString &path, qint64 limit, QByteArray *bytes, QString *error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *error = reason(errno);
+    int fd = -1;
+    switch (OpenRegular(path, &fd, error)) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::NotRegular:
+        return ReadResult::NotRegular;
+    case OpenResult::Failed:
         return ReadResult::Failed;
     }
     struct stat info;
@@ -145,10 +182,6 @@ ReadResult ReadRegular(const QString &path, qint64 limit, QByteArray *bytes, QSt
         *error = reason(errno);
         ::close(fd);
         return ReadResult::Failed;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ReadResult::NotRegular;
     }
     if (info.st_size > limit) {
         ::close(fd);
@@ -185,6 +218,14 @@ bool SameFile(const QString &a, const QString &b) {
     if (::stat(QFile::encodeName(a).constData(), &first) != 0 || ::stat(QFile::encodeName(b).constData(), &second) != 0)
         return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void SyncFolder(const QString &folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace PrivateFile

@@ -38,6 +38,7 @@ platform::Window::Design design() {
     d.maximizeBox = true;
     d.minimumSize = QSize(1024, 600);
     d.maximumSize = QSize(32000, 32000);
+    d.closesLast = true; // its close stores what the other windows chose, the tips window's tick among them
     return d;
 }
 
@@ -269,8 +270,10 @@ void Orvalis::Event_Open() {
 void Orvalis::Event_Close() {
     platform::EmptyClipboard();
     Module1::PrefsListboxSize = platform::Str(float(Listbox1->TextSize()));
-    Module1::PrefsMainWindowWidth = Width();
-    Module1::PrefsMainWindowHeight = Height();
+    // The size the user chose, or the stored one: one session on a small screen does not shrink it for good.
+    const QSize keep = SizeToKeep();
+    Module1::PrefsMainWindowWidth = keep.width();
+    Module1::PrefsMainWindowHeight = keep.height();
     Preferences::Write();
 }
 

@@ -96,9 +96,6 @@ public:
     void DeleteRecord();
     void DeleteWholeSheet();
     void ImportList(const QString &fileName, const QString &nativePath, platform::Listbox *list);
-    // Needs no main window: the login window offers it too. True when a backup was put in place;
-    // the program is then ending.
-    static bool RestoreDatabase();
 
     // The entry count after the list has changed: TNOE shows the row count of the visible sheet's list.
     void EntryCount(platform::Listbox *list);

@@ -3,8 +3,7 @@
 
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
-#include "app/Module1.h"
-#include "app/Preferences.h"
+#include "editors/EditWindows.h"
 #include "editors/w_edit_tab0.h"
 #include "editors/w_edit_tab1.h"
 #include "editors/w_insert_tab0.h"
@@ -13,6 +12,7 @@
 #include "help/InfoWindow.h"
 #include "help/wAbout.h"
 #include "help/w_Help.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Dialogs.h"
@@ -35,10 +35,9 @@ template <class EditWindow> void openSelected(platform::Listbox *list) {
         return; // a double-click below the last row names no entry
     EditWindow *window = platform::ImplicitInstance<EditWindow>();
     window->Show();
-    Module1::vorn = platform::LeadingInteger(list->Cell(row, 0).trimmed());
     window->ShowEntry(
         {list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3), list->Cell(row, 4), list->Cell(row, 5)},
-        Module1::vorn);
+        platform::LeadingInteger(list->Cell(row, 0).trimmed()));
 }
 
 template <class W> void showWindow() {
@@ -125,19 +124,19 @@ bool Orvalis::askImport(const Sheet &sheet) {
 
 void Orvalis::quit() {
     platform::EmptyClipboard();
-    Module1::PrefsListboxSize = platform::Str(float(Listbox1->TextSize()));
-    Module1::PrefsMainWindowWidth = Width();
-    Module1::PrefsMainWindowHeight = Height();
-    Preferences::Write();
+    // This window closes after every other one; its close stores the text size, the window's size and
+    // what the others chose, once.
     platform::Quit(0);
 }
 
 void Orvalis::lockScreen() {
-    // Nothing that shows entries or secrets may stay usable behind the login window.
+    // Nothing that shows entries or secrets may stay readable or usable behind the login window. An
+    // entry being typed is kept, out of sight, for after the login; every other window closes.
+    EditWindows::HideAll();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {
         auto *window = qobject_cast<platform::Window *>(widget);
-        if (window && window != this && !window->IsClosed())
+        if (window && window != this && !window->IsClosed() && !window->isHidden())
             window->Close();
     }
     platform::ImplicitInstance<Orvalis>()->Close();

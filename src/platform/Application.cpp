@@ -2,12 +2,25 @@
 
 #include "Seams.h"
 
+#include <QNetworkAccessManager>
+
 namespace platform {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     // Windows come and go (Lock Screen closes the main window before the login window shows);
     // the program ends only when it asks to.
     setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+    // Before the application object's own teardown, which the manager's thread may still call on.
+    delete m_network;
+}
+
+QNetworkAccessManager &Application::Network() {
+    if (!m_network)
+        m_network = new QNetworkAccessManager;
+    return *m_network;
 }
 
 Application *Application::Instance() {

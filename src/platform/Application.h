@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class QNetworkAccessManager;
+
 namespace platform {
 
 class MenuBar;
@@ -11,6 +13,7 @@ class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
 
     static Application *Instance();
 
@@ -21,10 +24,21 @@ public:
     virtual int MinorVersion() const = 0;
     QString ExecutableFile() const;
 
-    virtual void Event_Open() {}
+    // The application's open event, before the first window; false ends start-up there.
+    virtual bool Event_Open() { return true; }
+
+    // The network manager of every HTTP transfer, on the GUI thread from its first use to the end of
+    // the application object: Qt's HTTP thread then always gets to drop what a transfer leaves it.
+    QNetworkAccessManager &Network();
+    // Whether a transfer was given up at its deadline while the system may still work on it (a name
+    // lookup it has not given up on), which the process's own end would wait for.
+    bool TransferAbandoned() const { return m_transferAbandoned; }
+    void NoteTransferAbandoned() { m_transferAbandoned = true; }
 
 private:
     MenuBar *m_menuBar = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+    bool m_transferAbandoned = false;
 };
 
 } // namespace platform

@@ -151,8 +151,9 @@ bool SQLiteDatabase::CreateDatabaseFile() {
     SQLExecute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (Error()) {
         const QString message = ErrorMessage();
+        const bool busy = ErrorIsBusy();
         Close();
-        setError(message);
+        setError(message, busy);
         return false;
     }
     return true;
@@ -169,8 +170,9 @@ bool SQLiteDatabase::Connect() {
     // A wrong key only shows at the first read.
     if (!applyKey() || (SQLExecute(QStringLiteral("SELECT count(*) FROM sqlite_master")), Error())) {
         const QString message = ErrorMessage();
+        const bool busy = ErrorIsBusy();
         Close();
-        setError(message);
+        setError(message, busy);
         return false;
     }
     return true;
@@ -277,16 +279,19 @@ bool SQLiteDatabase::beginWriteIfNeeded(sqlite3_stmt *stmt) {
 void SQLiteDatabase::setResult(int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
         return;
-    setError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    setError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED);
 }
 
-void SQLiteDatabase::setError(const QString &message) {
+void SQLiteDatabase::setError(const QString &message, bool busy) {
     m_error = true;
+    m_busy = busy;
     m_errorMessage = message;
 }
 
 void SQLiteDatabase::clearError() {
     m_error = false;
+    m_busy = false;
     m_errorMessage.clear();
 }
 

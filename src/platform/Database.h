@@ -87,6 +87,9 @@ public:
 
     bool Error() const { return m_error; }
     QString ErrorMessage() const { return m_errorMessage; }
+    // Whether the last failure was the file being locked by another connection for longer than the
+    // wait allows: the file itself may be whole.
+    bool ErrorIsBusy() const { return m_busy; }
 
 private:
     friend class RecordSet;
@@ -99,12 +102,13 @@ private:
     // Every write runs inside a transaction so that a failed or uncommitted write leaves the file as it was.
     bool beginWriteIfNeeded(sqlite3_stmt *stmt);
     void setResult(int rc);
-    void setError(const QString &message);
+    void setError(const QString &message, bool busy = false);
     void clearError();
 
     sqlite3 *m_db = nullptr;
     qint64 m_changedRows = 0;
     bool m_error = false;
+    bool m_busy = false;
     QString m_errorMessage;
 };
 

@@ -1,36 +1,29 @@
 #include "Http.h"
 
+#include "Application.h"
 #include "Seams.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 #include <QTimer>
+
+#include <pthread.h>
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
-// How long the caller waits past the deadline for the transfer's reply: a few milliseconds as a
-// rule, more on a machine under load.
-const int ReplyGraceMs = 1000;
-
-// How long a finished transfer gives Qt's HTTP thread to let go of it before stopping that thread.
-const unsigned long SettleMs = 200;
-
-// The desktop's or the environment's proxy settings, asked for each request.
-class SystemProxies : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return systemProxyForQuery(query); }
-};
+const int MaxRedirects = 5;
 
 int portOf(const QUrl &url) {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -43,87 +36,126 @@ bool redirectAllowed(const QUrl &to, const QUrl &asked) {
     return to.scheme() == asked.scheme() && to.host() == asked.host() && portOf(to) == portOf(asked);
 }
 
-// What a transfer and its caller share. The caller may have given up on the transfer by the time
-// it ends, so the reply is handed over under the lock, and only to a caller still waiting.
-struct Handoff {
-    QMutex mutex;
-    QEventLoop *waiting = nullptr;
-    std::optional<HttpReply> reply;
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    void Deliver(const HttpReply &result) {
-        const QMutexLocker lock(&mutex);
-        reply = result;
-        if (waiting)
-            QMetaObject::invokeMethod(waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    }
+// The manager asks for proxies on its own thread, the GUI thread, where the system's answer may be
+// long in coming (a proxy script from a server that does not send it). So each address's answer is
+// found beforehand and handed to the manager from here.
+class FoundProxies : public QNetworkProxyFactory {
+public:
+    QHash<QUrl, QList<QNetworkProxy>> answers;
+
+    // No answer found, no proxy to use and so no connection: never one around the user's proxy.
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return answers.value(query.url()); }
 };
 
-// The whole transfer, on the thread that calls it, its reply handed over by the deadline at the
-// latest.
-void transfer(const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBytes, Handoff &handoff) {
-    QNetworkAccessManager manager;
-    manager.setProxyFactory(new SystemProxies);
+// Runs a local event loop until `done` quits it or the deadline passes; like a blocking call, but
+// painting and timers go on, while user input waits so that no command starts meanwhile.
+void waitUntil(QEventLoop &done, const QDeadlineTimer &deadline) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &done, &QEventLoop::quit);
+    timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
+    done.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// What the thread that asks the system for proxies shares with its caller, who may have given up
+// on it by the time it answers.
+struct ProxyQuery {
+    QMutex mutex;
+    QEventLoop *waiting = nullptr;
+    std::optional<QList<QNetworkProxy>> answer;
+};
+
+// The system's proxies for the address, or nothing when the deadline comes first. The question is
+// asked on a thread of its own, which ends whenever the system answers.
+std::optional<QList<QNetworkProxy>> systemProxies(const QUrl &url, const QDeadlineTimer &deadline) {
+    const auto query = std::make_shared<ProxyQuery>();
+    QEventLoop loop;
+    {
+        const QMutexLocker lock(&query->mutex);
+        query->waiting = &loop;
+    }
+    // Left to end on its own: all it touches afterwards is what it shares with us.
+    std::thread([query, url] {
+        pthread_setname_np(pthread_self(), "HttpGet");
+        const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+        const QMutexLocker lock(&query->mutex);
+        query->answer = found;
+        if (query->waiting)
+            QMetaObject::invokeMethod(query->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+    waitUntil(loop, deadline);
+    const QMutexLocker lock(&query->mutex);
+    query->waiting = nullptr;
+    return query->answer;
+}
+
+struct Fetched {
+    bool abandoned = false; // the deadline came first
+    HttpReply reply;
+    std::optional<QUrl> redirect;
+};
+
+// One GET of the address, without following redirects.
+Fetched fetch(QNetworkAccessManager &manager, const QUrl &url, const QDeadlineTimer &deadline, qint64 maxBytes) {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Nothing of one exchange is kept for the next: no cookies, no connection left open.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader("Connection", "close");
     // Asked for in plain form, the body is not inflated behind our back past the size bound.
     request.setRawHeader("Accept-Encoding", "identity");
 
     QByteArray body;
     bool cutOff = false;
-    std::unique_ptr<QNetworkReply> owned(manager.get(request));
-    QNetworkReply *reply = owned.get();
+    QNetworkReply *reply = manager.get(request);
     // Qt buffers no more than this before we read it, however much the server sends.
     reply->setReadBufferSize(maxBytes + 1);
+    QEventLoop loop;
     const auto cutOffNow = [reply, &cutOff] {
         cutOff = true;
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url, cutOffNow](const QUrl &to) {
-        if (redirectAllowed(to, url))
-            emit reply->redirectAllowed();
-        else
-            cutOffNow();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, cutOffNow] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, maxBytes, cutOffNow] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
             cutOffNow();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, &body, cutOffNow] {
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [reply, maxBytes, &body, cutOffNow] {
         body += reply->read(maxBytes + 1 - body.size());
         if (body.size() > maxBytes)
             cutOffNow();
     });
-
-    QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(int(deadline.remainingTime()));
     if (!reply->isFinished())
-        loop.exec();
+        waitUntil(loop, deadline);
 
-    HttpReply result;
+    Fetched result;
+    result.abandoned = !reply->isFinished();
     if (reply->isFinished() && !cutOff) {
         if (reply->bytesAvailable() > 0)
             body += reply->read(maxBytes + 1 - body.size());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
         // A 2xx reply that broke off is no reply; other statuses are reported as they came.
         const bool brokenOff = reply->error() != QNetworkReply::NoError && status >= 200 && status < 300;
-        if (!brokenOff && body.size() <= maxBytes) {
-            result.status = status;
-            result.body = QString::fromUtf8(body);
+        if (isRedirect(status) && !location.isEmpty()) {
+            result.redirect = url.resolved(QUrl::fromEncoded(location));
+        } else if (!brokenOff && body.size() <= maxBytes) {
+            result.reply.status = status;
+            result.reply.body = QString::fromUtf8(body);
         }
     }
+    // Aborted, the reply has told Qt's HTTP thread to drop its side of the transfer; the manager,
+    // which outlives it, lets that thread run until it has.
+    QObject::disconnect(reply, nullptr, &loop, nullptr);
     reply->abort();
-    handoff.Deliver(result);
-
-    // Letting go of the reply asks Qt's HTTP thread to drop its side of the transfer. Were the
-    // manager to stop that thread before it got round to it, that side would never be freed.
-    owned.reset();
-    QThread::msleep(SettleMs);
+    delete reply;
+    return result;
 }
 
 } // namespace
@@ -132,33 +164,34 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
     if (seams().httpTimeoutMs > 0)
         timeoutMs = seams().httpTimeoutMs;
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
-
-    // Qt's HTTP thread can be kept busy by a server that floods it with header lines, and then it
-    // takes the manager seconds to let go of it. On a thread of its own, that cannot hold us up.
-    const auto handoff = std::make_shared<Handoff>();
-    QThread *worker =
-        QThread::create([url, deadline, maxBytes, handoff] { transfer(url, deadline, maxBytes, *handoff); });
-    // Whenever it ends, here or after we gave up on it.
-    worker->setObjectName(QStringLiteral("HttpGet"));
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(int(deadline.remainingTime()) + ReplyGraceMs);
-    {
-        const QMutexLocker lock(&handoff->mutex);
-        handoff->waiting = &loop;
+    Application *app = Application::Instance();
+    if (!app)
+        return HttpReply();
+    QNetworkAccessManager &manager = app->Network();
+    auto *proxies = dynamic_cast<FoundProxies *>(manager.proxyFactory());
+    if (!proxies) {
+        proxies = new FoundProxies;
+        manager.setProxyFactory(proxies);
     }
-    worker->start();
-    // Like a blocking call, but painting goes on; user input waits so that no command starts meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    const QMutexLocker lock(&handoff->mutex);
-    handoff->waiting = nullptr;
-    return handoff->reply.value_or(HttpReply());
+    QUrl at = url;
+    for (int redirects = 0;; ++redirects) {
+        const std::optional<QList<QNetworkProxy>> found = systemProxies(at, deadline);
+        if (!found) {
+            app->NoteTransferAbandoned();
+            return HttpReply();
+        }
+        proxies->answers.insert(at, *found);
+        const Fetched fetched = fetch(manager, at, deadline, maxBytes);
+        proxies->answers.remove(at);
+        if (fetched.abandoned)
+            app->NoteTransferAbandoned();
+        if (!fetched.redirect)
+            return fetched.reply;
+        if (redirects == MaxRedirects || !redirectAllowed(*fetched.redirect, url))
+            return HttpReply();
+        at = *fetched.redirect;
+    }
 }
 
 QUrl WebSite(const QUrl &configured) {

@@ -10,11 +10,11 @@ struct HttpReply {
     QString body;
 };
 
-// One GET that the caller waits for and that ends within timeoutMs, the name lookup included.
-// Redirects are followed only to https or within the address asked for; the system's proxy
-// settings are used; certificates are checked. A body larger than maxBytes, a refused redirect, a
-// TLS error or the deadline all give status 0. While it waits, timers and painting go on but no
-// user input reaches any window.
+// One GET that the caller waits for and that ends within timeoutMs, whatever holds it up (the
+// system's proxy set-up, the name lookup, the server). Up to five redirects are followed, each only
+// to https or within the address asked for; the system's proxy settings are used; certificates are
+// checked. A body larger than maxBytes, a refused redirect, a TLS error or the deadline all give
+// status 0. While it waits, timers and painting go on but no user input reaches any window.
 HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes = 4096);
 
 // The address of a web site the program was built to use (tests point it at a local server).

@@ -1,6 +1,7 @@
 #include "System.h"
 
 #include "Seams.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -111,13 +113,31 @@ void Yield() {
     sinceLast.start();
 }
 
-void Quit(int code) {
-    // Front windows first, so that dialogs close before the windows they belong to.
+namespace {
+
+// Every open window runs its close handler, a hidden one too; windows that close last wait for the others.
+void closeWindows(bool last) {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (w->isWindow() && w->isVisible())
-            w->close();
+    QList<QPointer<QWidget>> closing;
+    for (QWidget *widget : windows) {
+        const auto *window = qobject_cast<const Window *>(widget);
+        const bool open = window ? !window->IsClosed() : widget->isVisible();
+        if (open && (window && window->ClosesLast()) == last)
+            closing << widget;
     }
+    for (const QPointer<QWidget> &widget : std::as_const(closing)) {
+        if (widget)
+            widget->close();
+    }
+}
+
+} // namespace
+
+void Quit(int code, const std::function<void()> &whenClosed) {
+    closeWindows(false);
+    closeWindows(true);
+    if (whenClosed)
+        whenClosed();
     if (seams().quit) {
         seams().quit(code);
         return;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 namespace platform {
 
 // The line ending of this platform, used between the lines of a message.
@@ -33,11 +35,13 @@ qint64 RandomInt(qint64 low, qint64 high);
 // milliseconds; user input waits so that no command can start in the middle of another.
 void Yield();
 
-// Closes every window (so each runs its close handler), then ends the event loop with the code.
-void Quit(int code);
+// Closes every open window, hidden ones included, so that each runs its close handler: first the
+// others, then those that close last. Then runs `whenClosed`, if given, and ends the event loop with
+// the code.
+void Quit(int code, const std::function<void()> &whenClosed = {});
 
 // From now on the process ends within `ms` milliseconds with `code`, whatever its teardown is still
-// waiting for.
+// waiting for; what is written to stdio after this call may be lost.
 void EndWithin(int ms, int code);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "System.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -8,8 +10,10 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -109,6 +113,7 @@ Window::Window(const Design &design) : QWidget(nullptr, flagsFor(design)), m_des
         m_content->setFixedSize(design.size);
         m_layout->setSizeConstraint(QLayout::SetFixedSize);
     }
+    m_asked = withinDesign(design.size);
     resizeContent(design.size);
 }
 
@@ -143,8 +148,10 @@ void Window::Open() {
     if (m_closed)
         return;
     Event_Open();
-    if (!m_closed)
-        show();
+    if (m_closed)
+        return;
+    showOverOwner();
+    show();
 }
 
 void Window::Show() {
@@ -152,9 +159,32 @@ void Window::Show() {
         return;
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    showOverOwner();
     show();
     raise();
     activateWindow();
+}
+
+void Window::Hide() {
+    if (!m_closed)
+        hide();
+}
+
+void Window::SetOwner(Window *owner) {
+    m_owner = owner;
+    m_owned = true;
+}
+
+// The window system reads a window's owner when the window is shown, so it is given just before.
+void Window::showOverOwner() {
+    if (!m_owned)
+        return;
+    Window *owner = m_owner && !m_owner->IsClosed() ? m_owner.data() : nullptr;
+    if (!windowHandle())
+        create();
+    if (owner && !owner->windowHandle())
+        owner->create();
+    windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 void Window::Close() {
@@ -187,21 +217,45 @@ int Window::Height() const {
 }
 
 void Window::SetWidth(qint64 width) {
-    resizeContent(QSize(int(std::clamp<qint64>(width, 0, std::numeric_limits<int>::max() / 2)), Height()));
+    const QSize asked(int(std::clamp<qint64>(width, 0, std::numeric_limits<int>::max() / 2)), m_asked.height());
+    m_asked = withinDesign(asked);
+    resizeContent(QSize(asked.width(), Height()));
 }
 
 void Window::SetHeight(qint64 height) {
-    resizeContent(QSize(Width(), int(std::clamp<qint64>(height, 0, std::numeric_limits<int>::max() / 2))));
+    const QSize asked(m_asked.width(), int(std::clamp<qint64>(height, 0, std::numeric_limits<int>::max() / 2)));
+    m_asked = withinDesign(asked);
+    resizeContent(QSize(Width(), asked.height()));
+}
+
+void Window::CentreOnMainScreen() {
+    const QSize screen = MainScreenSize();
+    SetTop(int(std::trunc(screen.height() / 2.0 - Height() / 2.0)));
+    SetLeft(int(std::trunc(screen.width() / 2.0 - Width() / 2.0)));
+}
+
+QSize Window::SizeToKeep() const {
+    const QSize now(Width(), Height());
+    // Only the user changes the size the program gave; a screen that held it smaller says nothing.
+    return now == m_given ? m_asked : withinDesign(now);
+}
+
+QSize Window::withinDesign(QSize content) const {
+    if (!m_design.resizable)
+        return m_design.size;
+    const QSize minimum = m_design.minimumSize.isValid() ? m_design.minimumSize : QSize(0, 0);
+    const QSize maximum =
+        m_design.maximumSize.isValid() ? m_design.maximumSize : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return content.expandedTo(minimum).boundedTo(maximum);
 }
 
 void Window::resizeContent(QSize content) {
-    if (!m_design.resizable)
-        content = m_design.size;
     content = content.expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
     resize(content.width(), content.height() + chromeHeight());
     // A hidden window lays itself out only when shown; the content's size must read true at once.
     m_content->resize(content);
     m_layout->activate();
+    m_given = QSize(Width(), Height());
 }
 
 void Window::HoldInside(const QRect &area) {
@@ -227,14 +281,18 @@ QMargins Window::FrameMargins() const {
 }
 
 void Window::holdInside(const QRect &area, const QMargins &frame) {
+    const QSize room = QSize(area.width() - frame.left() - frame.right(),
+                             area.height() - frame.top() - frame.bottom() - chromeHeight())
+                           .expandedTo(QSize(0, 0));
     if (m_design.resizable) {
-        const QSize room(area.width() - frame.left() - frame.right(),
-                         area.height() - frame.top() - frame.bottom() - chromeHeight());
         const QSize minimum = m_design.minimumSize.isValid() ? m_design.minimumSize : QSize(0, 0);
-        m_content->setMinimumSize(minimum.boundedTo(room).expandedTo(QSize(0, 0)));
-        m_layout->activate(); // the window's own minimum follows its content's
-        resizeContent(QSize(Width(), Height()).boundedTo(room));
+        m_content->setMinimumSize(minimum.boundedTo(room));
+    } else {
+        // What lies beyond the room at the right and the bottom is cut off; the rest stays in reach.
+        m_content->setFixedSize(m_design.size.boundedTo(room));
     }
+    m_layout->activate(); // the window's own minimum follows its content's
+    resizeContent(m_asked.boundedTo(room));
     const QSize outer = size().grownBy(frame);
     const int left = std::max(area.left(), std::min(Left(), area.left() + area.width() - outer.width()));
     const int top = std::max(area.top(), std::min(Top(), area.top() + area.height() - outer.height()));

@@ -67,6 +67,8 @@ public:
         QSize minimumSize;
         QSize maximumSize;
         QColor background; // invalid: the window's default
+        // Quit closes it after every other window, so that its close handler sees what theirs stored.
+        bool closesLast = false;
     };
 
     explicit Window(const Design &design);
@@ -85,8 +87,15 @@ public:
     // building it.
     void Open();
     void Show();
+    // Takes the window off the screen, keeping it open with what it holds; Show brings it back.
+    void Hide();
     void Close();
     bool IsClosed() const { return m_closed; }
+    bool ClosesLast() const { return m_design.closesLast; }
+
+    // Keeps the window above its owner while both are open (transient for it), from the window's next
+    // showing on. An owner that closes leaves the window on its own until it is given another.
+    void SetOwner(Window *owner);
 
     int Left() const;
     int Top() const;
@@ -97,10 +106,18 @@ public:
     int Height() const;
     void SetWidth(qint64 width);
     void SetHeight(qint64 height);
+    // Centres the window by its content size on the main screen's full size, each half truncated
+    // toward zero.
+    void CentreOnMainScreen();
+    // The content size to open with next time: the size the user gave the window by resizing it, or
+    // else the size the program last asked for, never one a small screen held it to; within the
+    // design's minimum and maximum sizes.
+    QSize SizeToKeep() const;
 
     // Keeps the whole window, its frame included, inside the area: smaller where it must be (below
-    // its minimum size only where the area is smaller still), then moved as little as it takes.
-    // Done again once the window system has framed the window, whose frame is known only then.
+    // its minimum size, or a fixed window below its design size, only where the area is smaller
+    // still), then moved as little as it takes. Done again once the window system has framed the
+    // window, whose frame is known only then.
     void HoldInside(const QRect &area);
     // The window system's frame around the window: its own once it is framed, before that the
     // frame of another window of the program.
@@ -120,8 +137,10 @@ protected:
 
 private:
     void resizeContent(QSize content);
+    QSize withinDesign(QSize content) const;
     int chromeHeight() const;
     void holdInside(const QRect &area, const QMargins &frame);
+    void showOverOwner();
 
     Design m_design;
     QVBoxLayout *m_layout;
@@ -132,6 +151,10 @@ private:
     bool m_closed = false;
     std::optional<QRect> m_holdArea; // until the window system has framed the window
     QMargins m_heldFrame;
+    QSize m_asked; // the content size the program asked for, within the design's bounds
+    QSize m_given; // the content size the program gave the window, held to a screen or not
+    QPointer<Window> m_owner;
+    bool m_owned = false;
 };
 
 // The one shared instance of a window class: the open window, else a new one built from its design.

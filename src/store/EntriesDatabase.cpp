@@ -5,10 +5,15 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/PrivateModes.h"
 #include "store/PasswordVerifier.h"
 #include "store/StagingFolder.h"
 
 #include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace EntriesDatabase {
 
@@ -18,6 +23,10 @@ QString DataFolder() {
 
 QString DatabaseFile() {
     return QDir(DataFolder()).filePath(QStringLiteral("TSY.qdb"));
+}
+
+QString LockFile() {
+    return QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock"));
 }
 
 QByteArray DatabaseKey() {
@@ -45,8 +54,13 @@ bool IsIntact(platform::SQLiteDatabase &db) {
 
 namespace {
 
-// The three tables and the default master password, committed; false at the first step that fails.
-bool createTables(platform::SQLiteDatabase &db) {
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The three tables and the default master password, committed; at the first step that fails,
+// why it failed.
+std::optional<QString> createTables(platform::SQLiteDatabase &db) {
     for (const char *statement :
          {"CREATE TABLE tessary (c1 INTEGER PRIMARY KEY, info1 VARCHAR, website1 VARCHAR, username1 VARCHAR, "
           "password1 VARCHAR, dateentered1 VARCHAR)",
@@ -55,37 +69,60 @@ bool createTables(platform::SQLiteDatabase &db) {
           "CREATE TABLE pass (Code2 INTEGER PRIMARY KEY, mainpwd varchar)"}) {
         db.SQLExecute(QString::fromLatin1(statement));
         if (db.Error())
-            return false;
+            return db.ErrorMessage();
     }
-    // Without its verifier the default master password would be stored as "", which no one may log in with.
+    // Without its verifier the default master password would be stored as "", which no one may
+    // log in with. Its memory is all it can lack.
     const QString verifier = PasswordVerifier::Make(DefaultMasterPassword());
     if (verifier.isEmpty())
-        return false;
+        return systemReason(ENOMEM);
     auto insert = db.Prepare(QStringLiteral("INSERT INTO pass (mainpwd) VALUES(?)"));
     if (!insert)
-        return false;
+        return db.ErrorMessage();
     insert->BindType(0, platform::PreparedStatement::Type::Text);
     insert->Bind(0, verifier);
     insert->SQLExecute();
     if (db.Error())
-        return false;
+        return db.ErrorMessage();
     db.Commit();
-    return !db.Error();
+    if (db.Error())
+        return db.ErrorMessage();
+    return std::nullopt;
 }
 
 // Built in a staging folder and moved into place whole: a creation that fails or is killed leaves
-// no data folder behind, so the next start is a first run again.
-bool createAside() {
-    QDir().mkpath(platform::ApplicationDataFolder());
+// no data folder behind, so the next start is a first run again. On failure, a line that names
+// what is in the way or the folder that could not be made, and why.
+std::optional<QString> createAside() {
+    QString problem;
+    // Every folder made on the way is the user's alone: another account must not be able to
+    // rename the data folder away and have the next start make a fresh one.
+    if (!platform::MakeFolders(platform::ApplicationDataFolder(), &problem))
+        return problem;
+    if (problem = platform::NotAFolder(DataFolder()); !problem.isEmpty())
+        return problem;
+    const QString here = DataFolder() + QStringLiteral(": ");
     StagingFolder staging(DataFolder());
     if (staging.Path().isEmpty())
-        return false;
+        return here + staging.Error();
     platform::SQLiteDatabase db;
     db.DatabaseFile = QDir(staging.Path()).filePath(QStringLiteral("TSY.qdb"));
     db.EncryptionKey = DatabaseKey();
-    const bool created = db.CreateDatabaseFile() && createTables(db);
+    if (!db.CreateDatabaseFile())
+        return here + db.ErrorMessage();
+    const std::optional<QString> notCreated = createTables(db);
     db.Close();
-    return created && staging.MoveIntoPlace();
+    if (notCreated)
+        return here + *notCreated;
+    if (!staging.MoveIntoPlace())
+        return here + systemReason(errno);
+    return std::nullopt;
+}
+
+// Says that the data folder or the database is not the user's own folder or file, naming it.
+bool refuse(const QString &what, const QString &path) {
+    platform::MsgBox(platform::MessageLines({what, path}));
+    return false;
 }
 
 } // namespace
@@ -94,15 +131,38 @@ bool IsFirstRun() {
     return !QDir(DataFolder()).exists();
 }
 
+bool IsUsersOwn() {
+    switch (platform::Inspect(DataFolder(), platform::Kind::Folder)) {
+    case platform::Standing::OtherAccount:
+        return refuse(QStringLiteral("Tessary's data folder belongs to another account:"), DataFolder());
+    case platform::Standing::WrongKind:
+        return refuse(QStringLiteral("Tessary's data folder is not a folder:"), DataFolder());
+    case platform::Standing::Absent:
+    case platform::Standing::Own:
+        break;
+    }
+    switch (platform::Inspect(DatabaseFile(), platform::Kind::File)) {
+    case platform::Standing::OtherAccount:
+        return refuse(QStringLiteral("Tessary's database belongs to another account:"), DatabaseFile());
+    case platform::Standing::WrongKind:
+        return refuse(QStringLiteral("Tessary's database is not a file:"), DatabaseFile());
+    case platform::Standing::Absent: // the login window says it cannot be opened
+    case platform::Standing::Own:
+        break;
+    }
+    return true;
+}
+
 void RemoveUnfinishedCreation() {
     StagingFolder::RemoveAbandoned(DataFolder());
 }
 
 bool FirstRunCreation() {
     Module1::Db = NewDatabaseObject();
-    if (createAside())
+    const std::optional<QString> problem = createAside();
+    if (!problem)
         return true;
-    platform::MsgBox(QStringLiteral("Error - Unable To Create Database"));
+    platform::MsgBox(platform::MessageLines({QStringLiteral("Error - Unable To Create Database"), *problem}));
     return false;
 }
 

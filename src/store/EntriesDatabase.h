@@ -15,6 +15,8 @@ namespace EntriesDatabase {
 QString DataFolder();
 // The data folder's "TSY.qdb".
 QString DatabaseFile();
+// Beside the data folder, which may not exist yet: held by the running copy.
+QString LockFile();
 QByteArray DatabaseKey();
 QString DefaultMasterPassword();
 
@@ -28,9 +30,14 @@ bool IsIntact(platform::SQLiteDatabase &db);
 // A first run is exactly a run that finds no data folder.
 bool IsFirstRun();
 
+// Whether the data folder and the database file (where there is one), links followed, are a
+// folder and a file of the user's own. When one is another account's or of another kind, says so
+// naming it, and changes nothing.
+bool IsUsersOwn();
+
 // Creates the data folder and the encrypted file with its three tables and the default master
-// password, all or nothing; a failure is reported and leaves no data folder. Module1.Db is set to
-// a new object for the file, not connected.
+// password, all or nothing; a failure is reported with what stood in the way and why, and leaves
+// no data folder. Module1.Db is set to a new object for the file, not connected.
 bool FirstRunCreation();
 
 // Removes what a first run that was killed half-way left beside the data folder.

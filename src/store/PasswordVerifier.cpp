@@ -1,8 +1,12 @@
 #include "PasswordVerifier.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <sodium.h>
+
+#include <limits>
+#include <optional>
 
 namespace PasswordVerifier {
 
@@ -11,6 +15,82 @@ namespace {
 bool ready() {
     static const bool initialised = sodium_init() >= 0;
     return initialised;
+}
+
+// A verifier as crypto_pwhash_str writes it: "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>".
+// libsodium's own check answers a refused allocation as a mismatch, so the hash is computed here,
+// where the two failures stay apart.
+struct Argon2id {
+    unsigned long long passes = 0;
+    std::size_t memoryBytes = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// Decimal digits without a leading zero, as libsodium reads them.
+std::optional<quint32> number(const QByteArray &digits) {
+    if (digits.isEmpty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    quint64 value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + quint64(c - '0');
+    }
+    if (value > std::numeric_limits<quint32>::max())
+        return std::nullopt;
+    return quint32(value);
+}
+
+std::optional<QByteArray> base64(const QByteArray &text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    std::size_t length = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char *>(bytes.data()), std::size_t(bytes.size()), text.constData(),
+                          std::size_t(text.size()), nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0)
+        return std::nullopt;
+    bytes.truncate(qsizetype(length));
+    return bytes;
+}
+
+std::optional<Argon2id> decode(const QByteArray &verifier) {
+    const QList<QByteArray> parts = verifier.split('$');
+    if (parts.size() != 6 || !parts[0].isEmpty() || parts[1] != "argon2id" || parts[2] != "v=19")
+        return std::nullopt;
+    const QList<QByteArray> costs = parts[3].split(',');
+    if (costs.size() != 3 || !costs[0].startsWith("m=") || !costs[1].startsWith("t=") || costs[2] != "p=1")
+        return std::nullopt;
+    const std::optional<quint32> kibibytes = number(costs[0].mid(2));
+    const std::optional<quint32> passes = number(costs[1].mid(2));
+    const std::optional<QByteArray> salt = base64(parts[4]);
+    const std::optional<QByteArray> hash = base64(parts[5]);
+    if (!kibibytes || !passes || !salt || !hash)
+        return std::nullopt;
+    Argon2id decoded{*passes, std::size_t(*kibibytes) * 1024, *salt, *hash};
+    // Within libsodium's bounds, so that a failure of the computation can only be its memory.
+    if (decoded.passes < crypto_pwhash_argon2id_OPSLIMIT_MIN || decoded.passes > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
+        decoded.memoryBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN ||
+        decoded.memoryBytes > crypto_pwhash_argon2id_MEMLIMIT_MAX ||
+        std::size_t(decoded.salt.size()) != crypto_pwhash_argon2id_SALTBYTES ||
+        std::size_t(decoded.hash.size()) < crypto_pwhash_argon2id_BYTES_MIN)
+        return std::nullopt;
+    return decoded;
+}
+
+Match recompute(const Argon2id &verifier, const QByteArray &typed) {
+    if (quint64(typed.size()) > crypto_pwhash_argon2id_PASSWD_MAX)
+        return Match::No;
+    QByteArray hash(verifier.hash.size(), Qt::Uninitialized);
+    const int rc = crypto_pwhash_argon2id(reinterpret_cast<unsigned char *>(hash.data()), quint64(hash.size()),
+                                          typed.constData(), quint64(typed.size()),
+                                          reinterpret_cast<const unsigned char *>(verifier.salt.constData()),
+                                          verifier.passes, verifier.memoryBytes, crypto_pwhash_argon2id_ALG_ARGON2ID13);
+    const Match match = rc != 0 ? Match::CouldNotCheck
+                        : sodium_memcmp(hash.constData(), verifier.hash.constData(), std::size_t(hash.size())) == 0
+                            ? Match::Yes
+                            : Match::No;
+    sodium_memzero(hash.data(), std::size_t(hash.size()));
+    return match;
 }
 
 } // namespace
@@ -30,19 +110,46 @@ bool IsVerifier(const QString &stored) {
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
-bool Matches(const QString &stored, const QString &typed) {
+Match Matches(const QString &stored, const QString &typed) {
     // An empty stored value is a lost or damaged row, never a password that "" opens.
+    if (stored.isEmpty())
+        return Match::No;
+    if (!IsVerifier(stored))
+        return stored == typed ? Match::Yes : Match::No;
+    if (!ready())
+        return Match::CouldNotCheck;
+    const QByteArray verifier = stored.toLatin1();
+    QByteArray bytes = typed.toUtf8();
+    Match match;
+    if (const std::optional<Argon2id> parts = decode(verifier)) {
+        match = recompute(*parts, bytes);
+    } else {
+        // A form this program never writes: libsodium answers it, though only yes or no.
+        match = crypto_pwhash_str_verify(verifier.constData(), bytes.constData(), quint64(bytes.size())) == 0
+                    ? Match::Yes
+                    : Match::No;
+    }
+    sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+    return match;
+}
+
+bool IsUsable(const QString &stored) {
     if (stored.isEmpty())
         return false;
     if (!IsVerifier(stored))
-        return stored == typed;
+        return true;
     if (!ready())
         return false;
+    // Each reports -1 for a string it cannot read, whatever limits are asked about.
     const QByteArray verifier = stored.toLatin1();
-    QByteArray bytes = typed.toUtf8();
-    const bool match = crypto_pwhash_str_verify(verifier.constData(), bytes.constData(), quint64(bytes.size())) == 0;
-    sodium_memzero(bytes.data(), std::size_t(bytes.size()));
-    return match;
+    if (verifier.startsWith(crypto_pwhash_argon2id_STRPREFIX))
+        return crypto_pwhash_argon2id_str_needs_rehash(verifier.constData(),
+                                                       crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                                                       crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != -1;
+    if (verifier.startsWith(crypto_pwhash_argon2i_STRPREFIX))
+        return crypto_pwhash_argon2i_str_needs_rehash(verifier.constData(), crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE,
+                                                      crypto_pwhash_argon2i_MEMLIMIT_INTERACTIVE) != -1;
+    return false;
 }
 
 } // namespace PasswordVerifier

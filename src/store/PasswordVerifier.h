@@ -8,12 +8,20 @@ namespace PasswordVerifier {
 // when it cannot be made: its 64 MiB may not be available. Callers store nothing then.
 QString Make(const QString &password);
 
+// What a comparison found. A check that could not run (its 64 MiB were refused) tells nothing
+// about the password.
+enum class Match { Yes, No, CouldNotCheck };
+
 // Whether the typed password is the one behind the stored value: byte for byte, case-sensitive.
 // A stored value that is not a verifier (an older file keeps the password itself) is compared as
 // text. An empty stored value matches nothing.
-bool Matches(const QString &stored, const QString &typed);
+Match Matches(const QString &stored, const QString &typed);
 
 // Whether a stored value is a verifier rather than a password kept as text.
 bool IsVerifier(const QString &stored);
+
+// Whether a stored value is one some typed password can match: a password kept as text, or a
+// verifier of a form libsodium checks. Any other value would shut the user out for good.
+bool IsUsable(const QString &stored);
 
 } // namespace PasswordVerifier

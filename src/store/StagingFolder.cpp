@@ -1,12 +1,18 @@
 #include "StagingFolder.h"
 
+#include "platform/Rename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,11 +26,36 @@ QString prefixFor(const QString &target) {
     return QDir(info.path()).filePath(u'.' + info.fileName() + QStringLiteral(".new-"));
 }
 
-// A staging folder only ever holds files; anything else keeps it from being removed.
-void removeStaged(const QString &path) {
-    const QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+// What a creation puts in its folder: the database and its journal.
+bool isCreationFile(int folder, const char *name) {
+    struct stat info;
+    return (std::strcmp(name, "TSY.qdb") == 0 || std::strcmp(name, "TSY.qdb-journal") == 0) &&
+           ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+// Removes the staging folder open as `folder` when it holds nothing but what a creation puts in
+// it; anything else in it (a file or folder of the user's) keeps it whole. Never recursive.
+void removeStaged(int folder, const QString &path) {
+    const int listed = ::dup(folder);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    QList<QByteArray> files;
+    bool onlyCreation = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        onlyCreation = onlyCreation && isCreationFile(folder, entry->d_name);
+        files << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    if (!onlyCreation)
+        return;
+    for (const QByteArray &file : files)
+        ::unlinkat(folder, file.constData(), 0);
     ::rmdir(QFile::encodeName(path).constData());
 }
 
@@ -40,10 +71,13 @@ void syncFolder(const QString &path) {
 
 StagingFolder::StagingFolder(const QString &target) : m_target(target) {
     QByteArray name = QFile::encodeName(prefixFor(target)) + "XXXXXX";
-    if (!::mkdtemp(name.data()))
+    if (!::mkdtemp(name.data())) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         return;
+    }
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
         ::rmdir(name.constData());
@@ -55,7 +89,7 @@ StagingFolder::StagingFolder(const QString &target) : m_target(target) {
 
 StagingFolder::~StagingFolder() {
     if (!m_path.isEmpty() && !m_placed)
-        removeStaged(m_path);
+        removeStaged(m_fd, m_path);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -66,15 +100,8 @@ bool StagingFolder::MoveIntoPlace() {
     // What the folder holds reaches the disk before its new name does.
     if (::fsync(m_fd) != 0)
         return false;
-    const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(m_target);
-    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system that cannot refuse to replace: an empty folder there would be replaced.
-        struct stat there;
-        rc = ::lstat(to.constData(), &there) == 0 ? -1 : std::rename(from.constData(), to.constData());
-    }
-    if (rc != 0)
+    QString error;
+    if (platform::RenameWithoutReplacing(m_path, m_target, &error) != platform::RenameResult::Renamed)
         return false;
     m_placed = true;
     syncFolder(QFileInfo(m_target).path());
@@ -84,16 +111,21 @@ bool StagingFolder::MoveIntoPlace() {
 void StagingFolder::RemoveAbandoned(const QString &target) {
     const QFileInfo prefix(prefixFor(target));
     const QDir parent = prefix.dir();
+    // Exactly the names mkdtemp makes from the prefix: six of its letters and digits.
+    const QRegularExpression made(u'^' + QRegularExpression::escape(prefix.fileName()) +
+                                  QStringLiteral("[A-Za-z0-9]{6}$"));
     const QStringList names = parent.entryList({prefix.fileName() + u'*'},
                                                QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
+        if (!made.match(name).hasMatch())
+            continue;
         const QString path = parent.filePath(name);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Held: a running first run is building it.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeStaged(path);
+            removeStaged(fd, path);
         ::close(fd);
     }
 }

@@ -46,8 +46,8 @@ private slots:
     void correctPasswordOpensTheMainWindowAndTips();
     void lockScreenAndLoginAgainLeaveOneOfEach();
     void quitEmptiesClipboardAndWritesPreferences();
-    void centresOnTheMainScreen_data();
-    void centresOnTheMainScreen();
+    void centresOnTheMainScreenInsideItsFreeArea_data();
+    void centresOnTheMainScreenInsideItsFreeArea();
     void unopenableDatabaseIsReportedAndQuits_data();
     void unopenableDatabaseIsReportedAndQuits();
     void restoreIsOfferedWhenTheDatabaseCannotBeOpened_data();
@@ -154,9 +154,11 @@ void LoginFormTest::opensReadyOnTheCard() {
         QCOMPARE(control->geometry(), place);
         QVERIFY(card.contains(place));
     }
-    // The hint grows to the right when its text needs it.
-    QCOMPARE(w->Label5->geometry().topLeft(), QPoint(632, 200));
-    QCOMPARE(w->Label5->height(), 20);
+    // The hint stands at its design place; only a default password too long for its 76 pixels widens it.
+    const int hintText = w->Label5->fontMetrics().horizontalAdvance(w->Label5->text());
+    if (hintText + 4 <= 76)
+        QCOMPARE(w->Label5->geometry(), QRect(632, 201, 76, 20));
+    QCOMPARE(w->Label5->geometry().topLeft(), QPoint(632, 201));
     QVERIFY(w->Label5->width() >= 76);
     QVERIFY(card.contains(w->Label5->geometry()));
     QVERIFY(!w->Label5->geometry().intersects(w->PushButton1->geometry()));
@@ -349,25 +351,46 @@ void LoginFormTest::quitEmptiesClipboardAndWritesPreferences() {
     QVERIFY(h->soundsPlayed.isEmpty());
 }
 
-void LoginFormTest::centresOnTheMainScreen_data() {
+void LoginFormTest::centresOnTheMainScreenInsideItsFreeArea_data() {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("top");
-    QTest::newRow("1440 x 900") << QSize(1440, 900) << 306 << 212;
-    QTest::newRow("800 wide") << QSize(800, 600) << -13 << 62;
-    QTest::newRow("odd sizes") << QSize(1441, 901) << 307 << 212;
-    QTest::newRow("smaller both ways") << QSize(640, 400) << -93 << -38;
+    QTest::addColumn<QRect>("area"); // the screen less the desktop's panels
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("size");
+    const QSize design(827, 476);
+    QTest::newRow("1440 x 900") << QSize(1440, 900) << QRect(0, 0, 1440, 900) << QPoint(306, 212) << design;
+    QTest::newRow("odd sizes") << QSize(1441, 901) << QRect(0, 0, 1441, 901) << QPoint(307, 212) << design;
+    QTest::newRow("a panel where it would stand")
+        << QSize(1024, 600) << QRect(0, 0, 1024, 540) << QPoint(98, 540 - 476) << design;
+    // Narrower than the window: narrowed at its right edge, where the card ends, from the left edge.
+    QTest::newRow("800 wide") << QSize(800, 600) << QRect(0, 0, 800, 600) << QPoint(0, 62) << QSize(800, 476);
+    QTest::newRow("smaller both ways") << QSize(640, 400) << QRect(0, 0, 640, 400) << QPoint(0, 0) << QSize(640, 400);
 }
 
-void LoginFormTest::centresOnTheMainScreen() {
+void LoginFormTest::centresOnTheMainScreenInsideItsFreeArea() {
     QFETCH(QSize, screen);
-    QFETCH(int, left);
-    QFETCH(int, top);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, place);
+    QFETCH(QSize, size);
     h->createDatabase();
     h->setScreenSize(screen);
+    platform::seams().screenArea = [area] {
+        return area;
+    };
     QPointer<LoginForm> w = login();
-    QCOMPARE(w->Left(), left);
-    QCOMPARE(w->Top(), top);
+    const int menuBar = w->height() - w->Height();
+    const QSize frame = w->frameGeometry().size() - w->geometry().size();
+    if (size.width() < 827)
+        size.setWidth(area.width() - frame.width());
+    if (size.height() < 476)
+        size.setHeight(area.height() - frame.height() - menuBar);
+    if (place.y() == 540 - 476)
+        place.setY(area.bottom() + 1 - frame.height() - menuBar - 476);
+    QCOMPARE(QSize(w->Width(), w->Height()), size);
+    QCOMPARE(QPoint(w->Left(), w->Top()), place);
+    QVERIFY(area.contains(w->frameGeometry()));
+    // Where the room allows, every control is there to use, Quit included.
+    if (size.width() >= 795 && size.height() >= 444)
+        QVERIFY(QRect(QPoint(0, 0), size).contains(w->PushButton2->geometry()));
 }
 
 void LoginFormTest::unopenableDatabaseIsReportedAndQuits_data() {
@@ -439,11 +462,10 @@ void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain_data() {
     QTest::addColumn<QStringList>("messages"); // between the first question and the second
     QTest::newRow("dialog cancelled") << "cancel" << QStringList();
     QTest::newRow("warning answered No") << "no" << QStringList{RestoreWarning};
-    QTest::newRow("not a backup")
-        << "text file"
-        << QStringList{RestoreWarning,
-                       QStringLiteral("That file is not a Tessary backup\n\nNothing was restored - your database is "
-                                      "unchanged")};
+    // Refused before the warning.
+    QTest::newRow("not a backup") << "text file"
+                                  << QStringList{QStringLiteral("That file is not a Tessary backup\n\nNothing was "
+                                                                "restored - your database is unchanged")};
 }
 
 void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain() {
@@ -466,7 +488,6 @@ void LoginFormTest::restoreThatPutsNothingInPlaceAsksAgain() {
         file.write("not a database\n");
         file.close();
         h->choose(text);
-        h->answer(true);
     }
     // Asked again: this time the backup, which goes in place.
     h->answer(true);
@@ -530,8 +551,8 @@ void LoginFormTest::legacyClearTextPasswordIsUpgradedAfterLogin() {
     const QString stored = storedMainPassword();
     QVERIFY(PasswordVerifier::IsVerifier(stored));
     QVERIFY(!stored.contains(QLatin1String("Tr1cky")));
-    QVERIFY(PasswordVerifier::Matches(stored, QStringLiteral("Tr1cky")));
-    QVERIFY(!PasswordVerifier::Matches(stored, QStringLiteral("tr1cky")));
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("Tr1cky")), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("tr1cky")), PasswordVerifier::Match::No);
     QVERIFY(!Module1::MasterPassword.contains(QLatin1String("Tr1cky")));
 
     // The next login reads the verifier and still takes the same password.

@@ -223,9 +223,9 @@ void MasterPasswordTest::passwordOfSpacesIsStoredAsTyped() {
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
     const QString stored = storedMainPassword();
     QVERIFY(PasswordVerifier::IsVerifier(stored));
-    QVERIFY(PasswordVerifier::Matches(stored, QStringLiteral("   ")));
-    QVERIFY(!PasswordVerifier::Matches(stored, QStringLiteral("  ")));
-    QVERIFY(!PasswordVerifier::Matches(stored, QString()));
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("   ")), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(stored, QStringLiteral("  ")), PasswordVerifier::Match::No);
+    QCOMPARE(PasswordVerifier::Matches(stored, QString()), PasswordVerifier::Match::No);
 }
 
 void MasterPasswordTest::mismatchedConfirmationChangesNothing_data() {
@@ -301,7 +301,7 @@ void MasterPasswordTest::changeTakesEffectAtOnce() {
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
     QCOMPARE(openAtMessage, QList<bool>{false});
     QVERIFY(isClosed(w));
-    QVERIFY(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("Second")));
+    QCOMPARE(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("Second")), PasswordVerifier::Match::Yes);
     QCOMPARE(Module1::MasterPassword, storedMainPassword());
 
     // In the same run the previous password no longer counts; the new one does.
@@ -359,7 +359,7 @@ void MasterPasswordTest::noConnectionKeepsStepThree() {
     QCOMPARE(h->takeMessages(),
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
     QVERIFY(isClosed(w));
-    QVERIFY(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("NewPass")));
+    QCOMPARE(PasswordVerifier::Matches(storedMainPassword(), QStringLiteral("NewPass")), PasswordVerifier::Match::Yes);
 }
 
 void MasterPasswordTest::passwordLongerThanThirtyTwoThousandCharactersIsKeptWhole() {
@@ -379,8 +379,8 @@ void MasterPasswordTest::passwordLongerThanThirtyTwoThousandCharactersIsKeptWhol
     w->PushButton4->click();
     QCOMPARE(h->takeMessages(),
              QStringList{QStringLiteral("OK...Master Password changed.\nOn next login use your new password")});
-    QVERIFY(PasswordVerifier::Matches(storedMainPassword(), longPassword));
-    QVERIFY(!PasswordVerifier::Matches(storedMainPassword(), longPassword.left(32767)));
+    QCOMPARE(PasswordVerifier::Matches(storedMainPassword(), longPassword), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(storedMainPassword(), longPassword.left(32767)), PasswordVerifier::Match::No);
 
     // Row 1 takes it whole as well.
     w = changeMasterPassword();

@@ -2,7 +2,9 @@
 #include "Resources/Resources.h"
 #include "app/Module1.h"
 #include "help/InfoWindow.h"
+#include "generator/w_PasswordGenerator.h"
 #include "help/wAbout.h"
+#include "help/w_Help.h"
 #include "platform/ImageWell.h"
 #include "platform/Label.h"
 #include "support/TestCase.h"
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <set>
 
@@ -21,6 +24,8 @@ private slots:
     void boxFollowsTheFlagAndClosingStoresIt();
     void tipsWindowIsCentred_data();
     void tipsWindowIsCentred();
+    void generatorAndHelpCentreAsTheTipsDo_data();
+    void generatorAndHelpCentreAsTheTipsDo();
     void everyTipCanBeDrawn();
     void showingAgainKeepsTipAndBox();
     void aboutShowsLogoNameVersionAndRights();
@@ -128,6 +133,35 @@ void TipsAboutTest::tipsWindowIsCentred() {
     QCOMPARE(w->Top(), top);
 }
 
+void TipsAboutTest::generatorAndHelpCentreAsTheTipsDo_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("generator, 1440 x 900") << "generator" << QSize(1440, 900) << QPoint(509, 311);
+    QTest::newRow("generator, 1366 x 768") << "generator" << QSize(1366, 768) << QPoint(472, 245);
+    QTest::newRow("help, 1440 x 900") << "help" << QSize(1440, 900) << QPoint(294, 143);
+    QTest::newRow("help, 1366 x 768") << "help" << QSize(1366, 768) << QPoint(257, 77);
+    // Larger than the screen: held inside it, its text and "close" within what shows.
+    QTest::newRow("help, 800 x 600") << "help" << QSize(800, 600) << QPoint(0, 0);
+}
+
+void TipsAboutTest::generatorAndHelpCentreAsTheTipsDo() {
+    QFETCH(QString, window);
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, place);
+    h->setScreenSize(screen);
+    platform::Window *w = window == QLatin1String("help")
+                              ? static_cast<platform::Window *>(platform::ImplicitInstance<w_Help>())
+                              : platform::ImplicitInstance<w_PasswordGenerator>();
+    QCOMPARE(QPoint(w->Left(), w->Top()), place);
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(w->frameGeometry()));
+    if (auto *help = qobject_cast<w_Help *>(w)) {
+        const QRect shown(QPoint(0, 0), QSize(help->Width(), help->Height()));
+        QVERIFY(shown.contains(help->PushButton1->geometry()));
+        QVERIFY(shown.contains(help->TextArea1->geometry()));
+    }
+}
+
 void TipsAboutTest::everyTipCanBeDrawn() {
     for (const platform::Picture &tip : tips())
         QVERIFY(tip);
@@ -135,7 +169,8 @@ void TipsAboutTest::everyTipCanBeDrawn() {
     std::set<int> seen;
     bool repeated = false;
     int previous = tipIndex(w->ImageWell2->Image());
-    // 17 * (16/17)^400 is about 1e-9: every tip shows up, and a repeat almost surely does too.
+    // A tip stays unseen with odds below 17 * (16/17)^400 = 5.0e-10, and no draw repeats the one
+    // before with odds (16/17)^400 = 2.9e-11: together below 5.3e-10.
     for (int draw = 0; draw < 400; ++draw) {
         w->PushButton2->click();
         const int shown = tipIndex(w->ImageWell2->Image());

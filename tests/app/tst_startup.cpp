@@ -1,6 +1,7 @@
 #include "access/LoginForm.h"
 #include "app/App.h"
 #include "app/Module1.h"
+#include "faults/FaultFixture.h"
 #include "mainwindow/MainMenuBar.h"
 #include "platform/Database.h"
 #include "platform/Folders.h"
@@ -18,6 +19,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -59,9 +63,14 @@ private slots:
     void databaseOpensWithTheStandardTool();
     void secondStartChangesNothing();
     void dataFolderWithoutDatabaseCreatesNothing();
+    void uncreatableDatabaseIsReported_data();
     void uncreatableDatabaseIsReported();
+    void failedFirstRunEndsTheStart();
+    void relativeDataHomeIsIgnored();
     void verifierThatCannotBeMadeFailsTheCreation();
     void unfinishedCreationIsClearedAwayAtStart();
+    void onlyWhatTheCreationLeftIsRemoved_data();
+    void onlyWhatTheCreationLeftIsRemoved();
     void menuBarIsInstalledBeforeAnyWindow();
 
 private:
@@ -79,7 +88,8 @@ private:
         const QList<QStringList> pass = h->query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
         QCOMPARE(pass.size(), 1);
         QCOMPARE(pass[0][0], QStringLiteral("1"));
-        QVERIFY(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()));
+        QCOMPARE(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()),
+                 PasswordVerifier::Match::Yes);
     }
     static QByteArray digest(const QString &path) {
         QFile f(path);
@@ -133,9 +143,9 @@ void StartupTest::databaseHoldsExactlyTheThreeTables() {
     const QString verifier = pass[0][1];
     QVERIFY2(verifier.startsWith(QLatin1String("$argon2id$")), qPrintable(verifier));
     QVERIFY(!verifier.contains(QLatin1String(BuildSettings::DefaultMasterPassword)));
-    QVERIFY(PasswordVerifier::Matches(verifier, QStringLiteral("5079")));
-    QVERIFY(!PasswordVerifier::Matches(verifier, QStringLiteral("5079 ")));
-    QVERIFY(!PasswordVerifier::Matches(verifier, QStringLiteral("507")));
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("5079")), PasswordVerifier::Match::Yes);
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("5079 ")), PasswordVerifier::Match::No);
+    QCOMPARE(PasswordVerifier::Matches(verifier, QStringLiteral("507")), PasswordVerifier::Match::No);
 }
 
 void StartupTest::databaseOpensWithTheStandardTool() {
@@ -174,28 +184,74 @@ void StartupTest::dataFolderWithoutDatabaseCreatesNothing() {
     QVERIFY(QDir(h->dataFolder()).isEmpty());
 }
 
+void StartupTest::uncreatableDatabaseIsReported_data() {
+    QTest::addColumn<QString>("inTheWay");
+    QTest::newRow("a file named Tessary") << "data folder";
+    QTest::newRow("a file where ~/.local/share belongs") << "share";
+    QTest::newRow("XDG_DATA_HOME names a file") << "data home";
+}
+
+// A file where a folder must be made: the message says which and why, the file is left as it
+// was, and start-up ends there.
 void StartupTest::uncreatableDatabaseIsReported() {
-    // A file where the data folder belongs: neither the folder nor the database can be made.
+    QFETCH(QString, inTheWay);
     const QString share = h->home() + QStringLiteral("/.local/share");
-    QVERIFY(QDir(share).removeRecursively());
-    QFile blocker(share);
+    QString file = h->dataFolder();
+    if (inTheWay == u"share") {
+        QVERIFY(QDir(share).removeRecursively());
+        file = share;
+    } else if (inTheWay == u"data home") {
+        file = h->home() + QStringLiteral("/data-home");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(file));
+    }
+    QFile blocker(file);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
+    QCOMPARE(blocker.write("my own notes\n"), qint64(13));
     blocker.close();
+    QVERIFY(blocker.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    App::Instance()->Event_Open();
-    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database")});
-
-    // The login window that follows has nothing to add: it ends the program without a word of its own.
-    QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
-    QVERIFY(!login || login->IsClosed());
-    QCOMPARE(h->takeMessages(), QStringList());
-    QCOMPARE(h->quitCodes, QList<int>{0});
+    QVERIFY2(!App::Instance()->Event_Open(), "start-up went on");
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database\n") + file +
+                                            QStringLiteral(" is a file, not a folder")});
+    QVERIFY(!Module1::Db || Module1::Db->DatabaseFile != file);
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(testing::Harness::mode(file), 0644);
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("my own notes\n"));
+    kept.close();
 
     // Once the way is free, the next start is a first run that succeeds.
-    QVERIFY(QFile::remove(share));
-    App::Instance()->Event_Open();
+    QVERIFY(QFile::remove(file));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(share));
+    QVERIFY(App::Instance()->Event_Open());
     QCOMPARE(h->takeMessages(), QStringList());
     checkFreshDatabase();
+}
+
+// The real start-up after a failed first run: the message, and the end with exit code 1; no login
+// window follows, as there is nothing to log in to.
+void StartupTest::failedFirstRunEndsTheStart() {
+    QFile blocker(h->dataFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryDir runtime;
+    QProcess start;
+    start.setProcessEnvironment(faults::programEnvironment(*h, runtime.path()));
+    start.start(QCoreApplication::applicationDirPath() + QStringLiteral("/startup_actor"), QStringList());
+    QVERIFY(start.waitForStarted());
+    const bool ended = start.waitForFinished(60000);
+    if (!ended) {
+        start.kill();
+        start.waitForFinished();
+    }
+    QVERIFY2(ended, "start-up went on");
+    QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start.exitCode(), 1);
+    const QJsonObject report = QJsonDocument::fromJson(start.readAllStandardOutput()).object();
+    QCOMPARE(report.value(QStringLiteral("messages")).toArray(),
+             QJsonArray{QStringLiteral("Error - Unable To Create Database\n") + h->dataFolder() +
+                        QStringLiteral(" is a file, not a folder")});
 }
 
 void StartupTest::verifierThatCannotBeMadeFailsTheCreation() {
@@ -207,7 +263,8 @@ void StartupTest::verifierThatCannotBeMadeFailsTheCreation() {
             QSKIP("the address space cannot be capped here");
         App::Instance()->Event_Open();
     }
-    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database")});
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database\n") + h->dataFolder() +
+                                            QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOMEM))});
     QCOMPARE(applicationData(), QStringList{"Tessary Prefs"});
 
     // With the memory back, the next start is a first run again.
@@ -254,6 +311,109 @@ void StartupTest::unfinishedCreationIsClearedAwayAtStart() {
 void StartupTest::menuBarIsInstalledBeforeAnyWindow() {
     QCOMPARE(App::Instance()->ApplicationMenuBar(), static_cast<platform::MenuBar *>(MainMenuBar::Instance()));
     QCOMPARE(MainMenuBar::Instance(), MainMenuBar::Instance());
+}
+
+// The real program, started from two working folders with a relative XDG_DATA_HOME: both starts
+// use the one database in ~/.local/share, and nothing is made under either working folder.
+void StartupTest::relativeDataHomeIsIgnored() {
+    QTemporaryDir runtime;
+    QProcessEnvironment env = faults::programEnvironment(*h, runtime.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("rel/share"));
+    const QString share = h->home() + QStringLiteral("/.local/share");
+    const QStringList works{h->home() + QStringLiteral("/work1"), h->home() + QStringLiteral("/work2")};
+    for (const QString &work : works) {
+        QVERIFY(QDir().mkpath(work));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"), QStringList());
+        QVERIFY(program.waitForStarted());
+        // Its login window is next once it holds its lock and has a database to open.
+        const auto started = [&] {
+            for (const QString &data : {share, work + QStringLiteral("/rel/share")}) {
+                if (faults::isLocked(data + QStringLiteral("/Tessary.lock")) &&
+                    QFile::exists(data + QStringLiteral("/Tessary/TSY.qdb")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(started(), 60000);
+        program.kill();
+        program.waitForFinished();
+    }
+    QVERIFY(QFile::exists(h->databaseFile()));
+    for (const QString &work : works)
+        QVERIFY2(QDir(work).isEmpty(), qPrintable(work + QStringLiteral(" holds something")));
+}
+
+void StartupTest::onlyWhatTheCreationLeftIsRemoved_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("contents"); // a trailing / makes a folder, -> a link
+    QTest::addColumn<bool>("removed");
+    const QStringList made{"TSY.qdb", "TSY.qdb-journal"};
+    QTest::newRow("what the creation makes") << ".Tessary.new-k1lL3d" << made << true;
+    QTest::newRow("the database alone") << ".Tessary.new-ABCxyz" << QStringList{"TSY.qdb"} << true;
+    QTest::newRow("nothing yet") << ".Tessary.new-090909" << QStringList() << true;
+    QTest::newRow("a name the program never makes, with the user's notes")
+        << ".Tessary.new-my old data" << QStringList{"TSY.qdb", "notes.txt"} << false;
+    QTest::newRow("a name the program never makes, with only a database")
+        << ".Tessary.new-my old data" << QStringList{"TSY.qdb"} << false;
+    QTest::newRow("five characters") << ".Tessary.new-abcde" << made << false;
+    QTest::newRow("seven characters") << ".Tessary.new-abcdefg" << made << false;
+    QTest::newRow("a character mkdtemp never uses") << ".Tessary.new-abc_ef" << made << false;
+    QTest::newRow("the program's name, with a notes file")
+        << ".Tessary.new-a1b2c3" << (made + QStringList{"notes.txt"}) << false;
+    QTest::newRow("the program's name, with a folder")
+        << ".Tessary.new-a1b2c3" << QStringList{"TSY.qdb", "old/"} << false;
+    QTest::newRow("the program's name, the database a link")
+        << ".Tessary.new-a1b2c3" << QStringList{"->TSY.qdb"} << false;
+}
+
+// The clean-up at start takes only what a first run killed half-way leaves: a folder of exactly
+// the name it makes, holding nothing but the database and its journal; the rest stays whole.
+void StartupTest::onlyWhatTheCreationLeftIsRemoved() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, contents);
+    QFETCH(bool, removed);
+    const QDir share(platform::ApplicationDataFolder());
+    const QString folder = share.filePath(name);
+    const QString elsewhere = h->home() + QStringLiteral("/elsewhere.qdb");
+    QVERIFY(share.mkpath(folder));
+    QFile target(elsewhere);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    for (const QString &entry : contents) {
+        const QString path = QDir(folder).filePath(QString(entry).remove(QStringLiteral("->")).remove(u'/'));
+        if (entry.endsWith(u'/')) {
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+        } else if (entry.startsWith(QStringLiteral("->"))) {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else {
+            QFile part(path);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write(QByteArray(3000, 'x'));
+        }
+    }
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    QVERIFY(App::Instance()->Event_Open());
+    QCOMPARE(h->takeMessages(), QStringList());
+    if (removed) {
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+        for (const QString &entry : contents) {
+            if (entry.endsWith(u'/'))
+                QVERIFY(QFileInfo(QDir(folder).filePath(entry) + QStringLiteral("inner")).isDir());
+            else if (!entry.startsWith(QStringLiteral("->")))
+                QCOMPARE(QFileInfo(QDir(folder).filePath(entry)).size(), qint64(3000));
+        }
+    }
+    QVERIFY(QFile::exists(elsewhere));
+    checkFreshDatabase();
 }
 
 TESSARY_TEST_MAIN(StartupTest)

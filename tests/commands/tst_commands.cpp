@@ -36,8 +36,8 @@ private slots:
     void windowCommandsBringBackTheOpenWindow_data();
     void windowCommandsBringBackTheOpenWindow();
     void quitEmptiesClipboardWritesSizeAndQuits();
-    void lockScreenClosesEveryWindowAndReturnsToLogin_data();
-    void lockScreenClosesEveryWindowAndReturnsToLogin();
+    void lockScreenHidesEntryWindowsClosesTheRestAndReturnsToLogin_data();
+    void lockScreenHidesEntryWindowsClosesTheRestAndReturnsToLogin();
     void menuHandlersAnswerFalse();
     void commandsAreDisabledWhileNoMainWindowIsOpen();
     void commandShortcutsWorkFromEveryWindow_data();
@@ -173,13 +173,13 @@ void CommandsTest::quitEmptiesClipboardWritesSizeAndQuits() {
     QCOMPARE(prefs(), QByteArray("0\n1200\n700\n15\n"));
 }
 
-void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin_data() {
+void CommandsTest::lockScreenHidesEntryWindowsClosesTheRestAndReturnsToLogin_data() {
     QTest::addColumn<bool>("fromMenu");
     QTest::newRow("toolbar") << false;
     QTest::newRow("menu") << true;
 }
 
-void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin() {
+void CommandsTest::lockScreenHidesEntryWindowsClosesTheRestAndReturnsToLogin() {
     QFETCH(bool, fromMenu);
     Orvalis *w = login();
     w->SetWidth(1200);
@@ -202,8 +202,11 @@ void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin() {
         w->MainToolbar1->Click(w->MainToolbar1->LockScreenButton);
 
     QVERIFY(w->IsClosed());
-    QCOMPARE(platform::OpenInstance<w_edit_tab0>(), nullptr);
-    QCOMPARE(platform::OpenInstance<w_insert_tab1>(), nullptr);
+    // The entry windows keep what they hold for after the login, out of sight; the rest close.
+    QPointer<w_edit_tab0> edit = platform::OpenInstance<w_edit_tab0>();
+    QPointer<w_insert_tab1> insert = platform::OpenInstance<w_insert_tab1>();
+    QVERIFY(edit && !edit->isVisible());
+    QVERIFY(insert && !insert->isVisible());
     QCOMPARE(platform::OpenInstance<w_PasswordGenerator>(), nullptr);
     QCOMPARE(platform::OpenInstance<w_MasterPassword>(), nullptr);
     QCOMPARE(platform::OpenInstance<w_Help>(), nullptr);
@@ -225,6 +228,8 @@ void CommandsTest::lockScreenClosesEveryWindowAndReturnsToLogin() {
     QVERIFY(!next->MainToolbar1->EditButton->Enabled());
     QVERIFY(!next->MainToolbar1->GoButton->Enabled());
     QCOMPARE(next->Listbox1->ListCount(), 1);
+    QVERIFY(edit && edit->isVisible() && edit->EntryKey == 1);
+    QVERIFY(insert && insert->isVisible());
 }
 
 void CommandsTest::menuHandlersAnswerFalse() {
@@ -354,7 +359,9 @@ void CommandsTest::commandShortcutsWorkFromEveryWindow() {
         QTRY_VERIFY(!w || w->IsClosed());
         QVERIFY(platform::OpenInstance<LoginForm>());
         QCOMPARE(platform::OpenInstance<w_Help>(), nullptr);
-        QCOMPARE(platform::OpenInstance<w_insert_tab1>(), nullptr);
+        // An entry window in front is kept for after the login, out of sight.
+        if (w_insert_tab1 *phone = platform::OpenInstance<w_insert_tab1>())
+            QVERIFY(front == QLatin1String("phone editor") && !phone->isVisible());
     }
 }
 

@@ -1,7 +1,9 @@
 // The README's account of what is not built.
 #include "support/TestCase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,6 +29,7 @@ class ReadmeTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void notBuiltNamesOnlyTheHelpCentreSpellChecking();
+    void layoutCountsEachAreasTestExecutables();
 };
 
 void ReadmeTest::notBuiltNamesOnlyTheHelpCentreSpellChecking() {
@@ -35,6 +38,19 @@ void ReadmeTest::notBuiltNamesOnlyTheHelpCentreSpellChecking() {
     const QString line = lines.first();
     QVERIFY2(line.contains(QLatin1String("spell checking"), Qt::CaseInsensitive), qPrintable(line));
     QVERIFY2(line.contains(QLatin1String("help centre")), qPrintable(line));
+}
+
+// Each area of tests/ holds its executables as tst_*.cpp; the layout says every area has some.
+void ReadmeTest::layoutCountsEachAreasTestExecutables() {
+    const QDir tests(QFileInfo(QStringLiteral(TESSARY_README)).dir().filePath(QStringLiteral("tests")));
+    const QStringList helpers = {QStringLiteral("support")};
+    for (const QString &area : tests.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int executables = int(QDir(tests.filePath(area)).entryList({QStringLiteral("tst_*.cpp")}).size());
+        QVERIFY2(executables > 0 || helpers.contains(area), qPrintable(area));
+    }
+    const QString layout = section(QStringLiteral("Layout")).join(u' ');
+    const QString claim = QStringLiteral("one folder per area, each with one or more Qt Test executables");
+    QVERIFY2(layout.contains(claim), qPrintable(claim + QStringLiteral(" | ") + layout));
 }
 
 TESSARY_TEST_MAIN(ReadmeTest)

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 using namespace testing;
 
@@ -46,6 +45,7 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     QVERIFY(!tips.isEmpty());
     Focus(tips);
     Key(QStringLiteral("Return")); // Close is its default button
+    QVERIFY(WaitUntilGone(QStringLiteral("Tips Of The Day")));
 
     // A password entry, its password put on the clipboard with the tick.
     Click(main, New);
@@ -60,12 +60,13 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     Key(QStringLiteral("Tab"));
     Type(QStringLiteral("s3cret-pw"));
     Click(editor, ClipboardTick);
-    QTRY_COMPARE(Clipboard(), QStringLiteral("s3cret-pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), QStringLiteral("s3cret-pw"), XDesktop::ProgramAnswersWithinMs);
     Focus(editor);
     Key(QStringLiteral("Return"));
-    QTRY_VERIFY(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QStringLiteral("^Data Insert Window$")})
-                    .isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral("^Data Insert Window$")})
+                                 .isEmpty(),
+                             XDesktop::ProgramAnswersWithinMs);
 
     // A telephone entry.
     Click(main, TelephoneTab);
@@ -81,7 +82,7 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     Key(QStringLiteral("Tab"));
     Type(QStringLiteral("0123"));
     Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // Edit it: a double-click opens it, the name is replaced.
     Click(main, FirstRow, 2);
@@ -91,20 +92,26 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     Key(QStringLiteral("ctrl+a"));
     Type(QStringLiteral("Robert"));
     Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // Delete the password entry: Return answers the question No, Alt+Y answers Yes.
     Click(main, QPoint(TelephoneTab.x() - 135, TelephoneTab.y()));
     Click(main, FirstRow);
-    for (const char *answer : {"Return", "alt+y"}) {
-        Click(main, Delete);
-        const QString question = WaitForWindow(QStringLiteral(" "));
-        QVERIFY(!question.isEmpty());
-        Focus(question);
-        Key(QString::fromLatin1(answer));
-        QThread::msleep(500);
-        QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), answer[0] == 'R' ? 1 : 0);
-    }
+    Click(main, Delete);
+    QString question = WaitForWindow(QStringLiteral(" "));
+    QVERIFY(!question.isEmpty());
+    Focus(question);
+    Key(QStringLiteral("Return"));
+    QVERIFY(WaitUntilGone(QStringLiteral(" ")));
+    Click(main, Delete);
+    question = WaitForWindow(QStringLiteral(" "));
+    QVERIFY(!question.isEmpty());
+    // The program asks again only once it is done with the first answer.
+    QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), 1);
+    Focus(question);
+    Key(QStringLiteral("alt+y"));
+    QTRY_COMPARE_WITH_TIMEOUT(h->query(QStringLiteral("SELECT info1 FROM tessary")).size(), 0,
+                              XDesktop::ProgramAnswersWithinMs);
 
     // Lock: the clipboard is emptied and the login window is back.
     Focus(main);
@@ -118,12 +125,14 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     const QString mainAgain = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!mainAgain.isEmpty());
     tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
+    QVERIFY(!tips.isEmpty());
     Focus(tips);
     Key(QStringLiteral("Return"));
+    QVERIFY(WaitUntilGone(QStringLiteral("Tips Of The Day")));
 
     // Quit from the toolbar.
     Click(mainAgain, Quit);
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
 

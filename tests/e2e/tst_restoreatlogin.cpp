@@ -6,35 +6,10 @@
 #include "support/XDesktop.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 using namespace testing;
-
-namespace {
-
-// The next visible window of this title that is not `previous`; "" when none comes in 20 seconds.
-QString waitForAnother(const QString &title, const QString &previous) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000) {
-        const QStringList found = XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
-                                      .split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &window : found) {
-            if (window != previous) {
-                QThread::msleep(400); // let it finish drawing and take the focus
-                return window;
-            }
-        }
-        QThread::msleep(100);
-    }
-    return QString();
-}
-
-} // namespace
 
 class RestoreAtLoginTest : public testing::TestCase {
     Q_OBJECT
@@ -61,7 +36,7 @@ void RestoreAtLoginTest::startProgram() {
 }
 
 QString RestoreAtLoginTest::answerBox(const QString &previous, const QString &key) {
-    const QString box = waitForAnother(QStringLiteral(" "), previous);
+    const QString box = XDesktop::WaitForAnotherWindow(QStringLiteral(" "), previous);
     if (!box.isEmpty()) {
         XDesktop::Focus(box);
         XDesktop::Key(key);
@@ -99,7 +74,7 @@ void RestoreAtLoginTest::movedDatabaseIsRestoredFromTheLoginWindow() {
     const QString warning = answerBox(offer, QStringLiteral("alt+y"));
     QVERIFY2(!warning.isEmpty(), "no warning appeared");
     QVERIFY2(!answerBox(warning, QStringLiteral("Return")).isEmpty(), "no closing message appeared");
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"From the backup"}});
@@ -117,8 +92,9 @@ void RestoreAtLoginTest::movedDatabaseIsRestoredFromTheLoginWindow() {
     QVERIFY(!tips.isEmpty());
     Focus(tips);
     Key(QStringLiteral("Return"));
+    QVERIFY(WaitUntilGone(QStringLiteral("Tips Of The Day")));
     Click(main, MainWindowSpots::Quit);
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitCode(), 0);
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"From the backup"}});
 }

@@ -153,6 +153,8 @@ QString SelectionsTest::ownClipboardAndSelection() {
     XDesktop::Click(generator, GeneratedPassword, 2); // a double-click selects the password
     // Closed, it leaves both behind: Qt keeps what was copied and selected.
     XDesktop::Click(generator, CloseGenerator);
+    if (!XDesktop::WaitUntilGone(QStringLiteral("Password Generator")))
+        return QString();
     const QString password = XDesktop::Selection(QStringLiteral("primary"));
     return password.size() == 12 && XDesktop::Selection(QStringLiteral("clipboard")) == password ? password : QString();
 }
@@ -180,7 +182,8 @@ void SelectionsTest::passwordsOnTheClipboardCarryTheManagerHint() {
         XDesktop::Key(QStringLiteral("Tab"));
     XDesktop::Type(QStringLiteral("s3cret-pw"));
     XDesktop::Click(editor, XDesktop::ClipboardTick);
-    QTRY_COMPARE(XDesktop::Selection(QStringLiteral("clipboard")), QStringLiteral("s3cret-pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Selection(QStringLiteral("clipboard")), QStringLiteral("s3cret-pw"),
+                              XDesktop::ProgramAnswersWithinMs);
     QVERIFY(XDesktop::Selection(QStringLiteral("clipboard"), QStringLiteral("TARGETS"))
                 .split(u'\n')
                 .contains(QStringLiteral("x-kde-passwordManagerHint")));
@@ -233,6 +236,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
         QVERIFY(!failed.isEmpty());
         XDesktop::Focus(failed);
         XDesktop::Key(QStringLiteral("Return"));
+        QVERIFY(XDesktop::WaitUntilGone(QStringLiteral(" ")));
     }
 
     QElapsedTimer quitting;
@@ -254,8 +258,9 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
         quitting.start();
         XDesktop::Click(login, loginQuit(login));
     }
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     const qint64 elapsed = quitting.elapsed();
+    qInfo("ended %lld ms after the quit", elapsed);
 
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
@@ -264,8 +269,14 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
     QCOMPARE(prefs.readAll(), QByteArray("0\n1101\n634\n13\n"));
     // A selection still owned at the end is handed to the manager, and the program waits for it.
     QVERIFY(!manager.askedToKeep());
-    // Generous for a loaded machine: the input tool's own start is counted too.
-    QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // Generous for a loaded machine; a sanitizer build also looks through its memory for leaks as it
+    // ends, which takes seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 allowed = 60000;
+#else
+    const qint64 allowed = 3000;
+#endif
+    QVERIFY2(elapsed < allowed, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 TESSARY_TEST_MAIN(SelectionsTest)

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 
 using namespace testing;
 
@@ -40,6 +39,15 @@ static int darkPixels(const QImage &picture) {
     return dark;
 }
 
+static int lightPixels(const QImage &picture) {
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            light += qGray(picture.pixel(x, y)) > 200;
+    }
+    return light;
+}
+
 void WindowManagerTest::initTestCase() {
     QString unavailable = XDesktop::Unavailable();
     if (unavailable.isEmpty())
@@ -68,9 +76,10 @@ void WindowManagerTest::startProgram() {
 }
 
 void WindowManagerTest::stopProgram() {
-    QVERIFY(m_program.waitForFinished(15000));
+    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
+    // A sanitizer build says why it ended otherwise.
+    QVERIFY2(m_program.exitCode() == 0, m_program.readAllStandardError().right(6000).constData());
 }
 
 // Logs in at the login window and closes the tips; the main window's id.
@@ -123,13 +132,15 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     // The whole frame, title bar and borders included, lies on the screen.
     const QRect area = WorkArea();
     QVERIFY(area.isValid());
-    QTRY_VERIFY2(area.contains(FrameGeometry(main)), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
-                                                                    .arg(FrameGeometry(main).x())
-                                                                    .arg(FrameGeometry(main).y())
-                                                                    .arg(FrameGeometry(main).width())
-                                                                    .arg(FrameGeometry(main).height())
-                                                                    .arg(area.width())
-                                                                    .arg(area.height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(FrameGeometry(main)),
+                              qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                             .arg(FrameGeometry(main).x())
+                                             .arg(FrameGeometry(main).y())
+                                             .arg(FrameGeometry(main).width())
+                                             .arg(FrameGeometry(main).height())
+                                             .arg(area.width())
+                                             .arg(area.height())),
+                              XDesktop::ProgramAnswersWithinMs);
     const QRect frame = FrameGeometry(main);
     const QRect client = ClientGeometry(main);
     const int borders = frame.width() - client.width();
@@ -144,24 +155,28 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     Activate(main);
     Key(QStringLiteral("ctrl+l"));
     QVERIFY(!WaitForWindow(QStringLiteral("Tessary Login Screen")).isEmpty());
-    QList<int> stored = storedPrefs();
-    QCOMPARE(stored.value(1), client.width());
-    const int chrome = client.height() - stored.value(2); // menu bar and toolbar
-    QVERIFY2(chrome > 0 && chrome < 200, qPrintable(QString::number(chrome)));
+    // Not the size the screen held it to: the one read at start.
+    const QList<int> stored = storedPrefs();
+    QCOMPARE(QSize(stored.value(1), stored.value(2)), prefs.isEmpty() ? QSize(1101, 634) : QSize(30000, 20000));
 
-    // The next main window opens at that size; the size the user drags it to is what Quit stores.
+    // The next main window opens at that size; the size the user drags it to is the next start's.
     main = logIn();
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY(area.contains(FrameGeometry(main)));
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(ClientGeometry(main).size(), client.size());
     const QSize dragged(std::min(1050, client.width()), client.height() - 20);
     xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
+    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+    startProgram();
+    main = logIn();
+    QVERIFY(!main.isEmpty());
     QTRY_COMPARE(ClientGeometry(main).size(), dragged);
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
-    stored = storedPrefs();
-    QCOMPARE(QSize(stored.value(1), stored.value(2)), dragged - QSize(0, chrome));
 }
 
 void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
@@ -170,15 +185,18 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     // The picture of a menu opened with a click on its title.
     const auto menuOf = [](const QString &window, QPoint title) {
         ClickAt(ClientGeometry(window).topLeft() + title);
+        // Shown before it is drawn, a menu shows what lay under it until the program has painted
+        // it, all at once; painted, it is mostly its light background.
         QImage picture;
-        for (int tries = 0; tries < 50 && picture.isNull(); ++tries) {
+        const auto painted = [&picture] {
             picture = TopPopup();
-            if (picture.isNull())
-                QThread::msleep(100);
-        }
+            return !picture.isNull() && lightPixels(picture) > picture.width() * picture.height() / 2;
+        };
+        if (!QTest::qWaitFor(painted, ProgramAnswersWithinMs))
+            return QImage();
         Key(QStringLiteral("Escape"));
         Key(QStringLiteral("Escape"));
-        return picture;
+        return QTest::qWaitFor([] { return TopPopup().isNull(); }, ProgramAnswersWithinMs) ? picture : QImage();
     };
     const auto gone = [](const char *title) {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -218,8 +236,9 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     Key(QStringLiteral("ctrl+l"));
     login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    QTRY_VERIFY(gone("Tessary") && gone("Password Generator") && gone("Master Password Window") &&
-                gone("Data Insert Window"));
+    QTRY_VERIFY_WITH_TIMEOUT(gone("Tessary") && gone("Password Generator") && gone("Master Password Window") &&
+                                 gone("Data Insert Window"),
+                             XDesktop::ProgramAnswersWithinMs);
 
     // Locked: disabled again, and their shortcuts do nothing.
     commands = menuOf(login, MenuTitles::Commands);
@@ -227,8 +246,14 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     QCOMPARE(darkPixels(commands), 0);
     Activate(login);
     Key(QStringLiteral("ctrl+p"));
-    QThread::msleep(500);
-    QVERIFY(gone("Password Generator"));
+    // The program handles the File menu's key after the shortcut. A generator it had made would
+    // exist by the time the menu shows, shown or not yet.
+    Key(QStringLiteral("alt+f"));
+    QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Password Generator$")})
+                .isEmpty());
+    Key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
 }

@@ -90,6 +90,13 @@ inline void setFieldTexts(EntryEditor *editor, const QStringList &texts) {
             fields[i]->setText(texts.value(i));
 }
 
+// The key of the entry an edit window shows, which its Update Data writes to.
+inline qint64 entryKey(EntryEditor *editor) {
+    if (auto *passwords = qobject_cast<w_edit_tab0 *>(editor))
+        return passwords->EntryKey;
+    return qobject_cast<w_edit_tab1 *>(editor)->EntryKey;
+}
+
 inline EntryEditor *openInstance(int kind) {
     switch (kind) {
     case InsertPasswords:

@@ -165,10 +165,21 @@ void EditorWindowsTest::design() {
         QCOMPARE(fieldLabels[i]->geometry().right() + 13, fields[i]->x());
         QVERIFY(std::abs(fieldLabels[i]->geometry().center().y() - fields[i]->geometry().center().y()) <= 1);
     }
+    // Generate a Password stands where the design puts it: in the edit window on the Password field's
+    // last column of pixels, the one place where two controls meet.
+    if (passwordEditor) {
+        const int left = kind == EditPasswords ? 467 : 475;
+        QCOMPARE(passwordEditor->PushButton3->geometry(), QRect(left, 145, 149, 30));
+    }
+    const auto designedToMeet = [&](QWidget *a, QWidget *b) {
+        return kind == EditPasswords && ((a == editor->TextField4 && b == passwordEditor->PushButton3) ||
+                                         (b == editor->TextField4 && a == passwordEditor->PushButton3));
+    };
     const QList<QWidget *> controls = editor->Content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *a : controls)
         for (QWidget *b : controls)
-            QVERIFY2(a == b || !drawnArea(a).intersects(drawnArea(b)),
+            QVERIFY2(a == b || !drawnArea(a).intersects(drawnArea(b)) ||
+                         (designedToMeet(a, b) && drawnArea(a).intersected(drawnArea(b)).width() == 1),
                      qPrintable(a->metaObject()->className() + QStringLiteral(" / ") + b->metaObject()->className()));
 
     // The new password entry is dated by its window; every other field can be typed in.
@@ -366,13 +377,13 @@ void EditorWindowsTest::editWindowShowsTheLastOpenedRow() {
 
     EntryEditor *editor = openThroughToolbar(main, kind, rowA);
     QCOMPARE(fieldTexts(editor), (QStringList{"Alpha", "a2", "a3", "a4", "a5"}));
-    QCOMPARE(Module1::vorn, qint64(12));
+    QCOMPARE(entryKey(editor), qint64(12));
     editor->TextField1->setText(QStringLiteral("typed for A"));
 
     QCOMPARE(openThroughToolbar(main, kind, rowB), editor);
     // An empty stored date stays empty: the entry's texts replace the window's own.
     QCOMPARE(fieldTexts(editor), (QStringList{"Beta", "b2", "b3", "b4", ""}));
-    QCOMPARE(Module1::vorn, qint64(40));
+    QCOMPARE(entryKey(editor), qint64(40));
 
     editor->TextField2->setText(QStringLiteral("changed"));
     editor->PushButton1->click();
@@ -405,7 +416,7 @@ void EditorWindowsTest::doubleClickOpensTheEditWindow() {
     EntryEditor *editor = openInstance(kind);
     QVERIFY(editor);
     QCOMPARE(fieldTexts(editor), (QStringList{" Padded key ", "x", "y", "z", "w"}));
-    QCOMPARE(Module1::vorn, qint64(3));
+    QCOMPARE(entryKey(editor), qint64(3));
 }
 
 void EditorWindowsTest::generatePassword_data() {
@@ -423,9 +434,12 @@ void EditorWindowsTest::generatePassword() {
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890");
     QCOMPARE(PasswordEditor::SuggestionAlphabet, alphabet);
 
+    // 110 presses draw 1650 letters: one of the 62 stays unseen with odds below 62 * (61/62)^1650,
+    // about 1.4e-10 per row.
+    const int presses = 110;
     QSet<QString> suggestions;
     QSet<QChar> seen;
-    for (int press = 0; press < 40; ++press) {
+    for (int press = 0; press < presses; ++press) {
         editor->PushButton3->click();
         const QString suggestion = editor->TextField4->text();
         QCOMPARE(suggestion.size(), 15);
@@ -436,8 +450,7 @@ void EditorWindowsTest::generatePassword() {
         suggestions << suggestion;
     }
     QVERIFY(!suggestions.contains(before));
-    QCOMPARE(suggestions.size(), 40);
-    // 600 draws leave a letter of the 62 unseen with odds below one in a million.
+    QCOMPARE(suggestions.size(), presses);
     QCOMPARE(seen.size(), 62);
     QCOMPARE((QStringList{editor->TextField1->text(), editor->TextField2->text(), editor->TextField3->text(),
                           editor->TextField5->text()}),

@@ -323,7 +323,8 @@ void EditorWritesTest::bothEditWindowsWriteTheirOwnEntry() {
     Orvalis *main = openMainWindow();
     EntryEditor *passwords = openThroughToolbar(main, EditPasswords, rowOfKey(main->Listbox1, 2));
     EntryEditor *telephones = openThroughToolbar(main, EditTelephones, rowOfKey(main->Listbox2, 7));
-    QCOMPARE(Module1::vorn, qint64(7));
+    QCOMPARE(qobject_cast<w_edit_tab0 *>(passwords)->EntryKey, qint64(2));
+    QCOMPARE(qobject_cast<w_edit_tab1 *>(telephones)->EntryKey, qint64(7));
 
     passwords->TextField2->setText(QStringLiteral("password entry 2"));
     telephones->TextField2->setText(QStringLiteral("telephone entry 7"));
@@ -351,7 +352,7 @@ void EditorWritesTest::keyZeroIsAnOrdinaryKey() {
     Orvalis *main = openMainWindow();
 
     EntryEditor *editor = openThroughToolbar(main, editKind, rowOfKey(listOf(main, sheet), 0));
-    QCOMPARE(Module1::vorn, qint64(0));
+    QCOMPARE(entryKey(editor), qint64(0));
     editor->TextField1->setText(QStringLiteral("Edited"));
     editor->PushButton1->click();
 

@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 // What the fault tests share: entries to lose, a picture of every table, and the actor process.
 namespace faults {
 
@@ -49,6 +53,20 @@ inline QByteArray readFile(const QString &path) {
 inline bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Whether some process holds the lock that keeps a second copy of the program from starting on the
+// file: a write lock of an open file (fcntl's OFD locks, which conflict with every other open of it).
+inline bool isLocked(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
 }
 
 // The environment a program started by a test runs in: the harness's home, offscreen.
@@ -94,6 +112,46 @@ inline ActorReport runActor(const QStringList &command, const QProcessEnvironmen
     report.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     report.errors = process.readAllStandardError();
     return report;
+}
+
+const int Page = 4096;
+
+// A small tmpfs mounted over a folder for the length of a test.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, qint64 bytes) : m_folder(QFile::encodeName(folder)) {
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the disk that holds `path` up to the last byte.
+inline bool fillUp(const QString &path) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 * 1024, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    // Whatever did not fit in whole blocks.
+    QFile rest(path);
+    if (!rest.open(QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    while (rest.write(block.left(Page)) == Page) {
+    }
+    return true;
 }
 
 } // namespace faults

@@ -1,11 +1,13 @@
-// Runs the backup or the restore of the program in a process of its own, so that a test can kill it
-// half-way. The restore's question is answered Yes and its dialog gets the file given; what the user
-// was shown is printed as JSON on standard output.
+// Runs the backup, the restore or the CSV export of the program in a process of its own, so that a
+// test can kill it half-way. Every question is answered Yes and every file dialog gets the file
+// given; what the user was shown is printed as JSON on standard output.
 //
 //   backup_actor backup
 //   backup_actor restore <backup file>
+//   backup_actor export <CSV file>       the "My Passwords" sheet
 #include "app/App.h"
 #include "app/Module1.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Seams.h"
@@ -47,7 +49,9 @@ int main(int argc, char **argv) {
     if (args.value(0) == u"backup") {
         main->BackupDatabase();
     } else if (args.value(0) == u"restore") {
-        main->RestoreDatabase();
+        RestoreDatabase();
+    } else if (args.value(0) == u"export") {
+        main->CSVExport_Tab1();
     } else {
         std::fprintf(stderr, "unknown operation\n");
         code = 2;

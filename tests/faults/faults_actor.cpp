@@ -5,7 +5,12 @@
 //   faults_actor save | update | delete | deletesheet     on the "My Passwords" sheet
 //   faults_actor import <csv file>                         replaces "My Passwords" through the toolbar
 //   faults_actor masterpassword <current> <new>            the master-password window's three steps
-//   faults_actor start                                     start-up and the login window
+//   faults_actor login <password>                          start-up, then Login short of memory, then with enough
+//   faults_actor lockscreen <password>                     the same at the login window that Lock Screen opens
+//   faults_actor changemasterpassword <current> <new> <step>
+//                                                          login, then the master-password window, short of memory
+//                                                          at the OK of row <step> (1 or 3), then with enough
+//   faults_actor start                                     start-up and, when it goes on, the login window
 //   faults_actor addressspace                              the bytes of address space it holds before start-up
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
@@ -17,8 +22,11 @@
 #include "mainwindow/MainMenuBar.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
+#include "platform/Database.h"
+#include "platform/Label.h"
 #include "platform/Listbox.h"
 #include "platform/Seams.h"
+#include "platform/Timer.h"
 #include "store/EntriesDatabase.h"
 
 #include <QFile>
@@ -26,12 +34,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +64,124 @@ Orvalis *mainWindow() {
     return main;
 }
 
+double heldBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    statm.open(QIODevice::ReadOnly);
+    return statm.readAll().split(' ').value(0).toDouble() * double(sysconf(_SC_PAGESIZE));
+}
+
+// While it lives, the address space has room for a window's own work but not for a verifier's
+// 64 MiB. Only the soft limit is lowered, so that it can be lifted again.
+class ShortOfMemory {
+public:
+    ShortOfMemory() {
+        getrlimit(RLIMIT_AS, &m_before);
+        rlimit tight = m_before;
+        tight.rlim_cur = rlim_t(heldBytes()) + 40 * 1024 * 1024;
+        if (setrlimit(RLIMIT_AS, &tight) != 0) {
+            std::fprintf(stderr, "cannot limit the address space\n");
+            std::_Exit(3);
+        }
+    }
+    ~ShortOfMemory() { setrlimit(RLIMIT_AS, &m_before); }
+    ShortOfMemory(const ShortOfMemory &) = delete;
+    ShortOfMemory &operator=(const ShortOfMemory &) = delete;
+
+private:
+    rlimit m_before;
+};
+
+QJsonObject loginState(const QPointer<LoginForm> &login) {
+    QJsonObject state{{"loginOpen", login && !login->IsClosed()},
+                      {"mainOpen", platform::OpenInstance<Orvalis>() != nullptr}};
+    if (login) {
+        state[QStringLiteral("message")] = login->Label4->Text();
+        state[QStringLiteral("loginEnabled")] = login->PushButton1->isEnabled();
+        state[QStringLiteral("timerMode")] = int(login->Timer1->RunMode());
+        state[QStringLiteral("timerPeriod")] = login->Timer1->Period();
+        state[QStringLiteral("field")] = login->TextField2->text();
+    }
+    return state;
+}
+
+QJsonObject masterPasswordState(const QPointer<w_MasterPassword> &window) {
+    QJsonObject state{{"windowOpen", window && !window->IsClosed()}};
+    if (window) {
+        state[QStringLiteral("fields")] =
+            QJsonArray{window->TextField1->text(), window->TextField2->text(), window->TextField3->text()};
+        state[QStringLiteral("visibleRows")] = int(window->TextField1->isVisible()) +
+                                               int(window->TextField2->isVisible()) +
+                                               int(window->TextField3->isVisible());
+        const QList<QPushButton *> oks = {window->PushButton1, window->PushButton2, window->PushButton4};
+        state[QStringLiteral("defaultRow")] = int(oks.indexOf(window->DefaultButton())) + 1;
+        state[QStringLiteral("defaultEnabled")] = window->DefaultButton() && window->DefaultButton()->isEnabled();
+    }
+    return state;
+}
+
+QString storedMasterPassword() {
+    const auto db = EntriesDatabase::NewDatabaseObject();
+    if (!db->Connect())
+        return QString();
+    const auto records = db->SQLSelect(QStringLiteral("SELECT mainpwd FROM pass"));
+    return records && !records->Eof() ? records->Field(QStringLiteral("mainpwd")) : QString();
+}
+
+// Start-up and a login at the real login window; the main window, or nullptr.
+Orvalis *startAndLogIn(const QString &password) {
+    App::Instance()->Event_Open();
+    LoginForm *login = platform::ImplicitInstance<LoginForm>();
+    login->TextField2->setText(password);
+    login->PushButton1->click();
+    return platform::OpenInstance<Orvalis>();
+}
+
+// Login pressed short of memory, then once more with enough, at the window that is open.
+void loginShortOfMemory(QPointer<LoginForm> login, const QString &password, QJsonObject &result) {
+    login->TextField2->setText(password);
+    {
+        const ShortOfMemory limit;
+        login->PushButton1->click();
+    }
+    result[QStringLiteral("shortOfMemory")] = loginState(login);
+    login->TextField2->setText(password);
+    login->PushButton1->click();
+    result[QStringLiteral("enoughMemory")] = loginState(login);
+}
+
+// The three steps of the master-password window, the OK of row `shortAt` pressed first short of
+// memory and then again with enough; what the user typed is typed again only where it was emptied.
+void changeShortOfMemory(const QStringList &args, QJsonObject &result) {
+    Orvalis *main = startAndLogIn(args.value(1));
+    if (!main)
+        return;
+    main->_CommandsChangeMasterPassword_Action();
+    QPointer<w_MasterPassword> window = platform::OpenInstance<w_MasterPassword>();
+    const int shortAt = args.value(3).toInt();
+    const auto press = [&](int row, QLineEdit *field, const QString &text, QPushButton *ok) {
+        if (!window || window->IsClosed())
+            return;
+        field->setText(text);
+        if (row == shortAt) {
+            {
+                const ShortOfMemory limit;
+                ok->click();
+            }
+            result[QStringLiteral("shortOfMemory")] = masterPasswordState(window);
+            result[QStringLiteral("storedThen")] = storedMasterPassword();
+            if (!window || window->IsClosed())
+                return;
+            if (field->text().isEmpty())
+                field->setText(text);
+        }
+        ok->click();
+    };
+    press(1, window->TextField1, args.value(1), window->PushButton1);
+    press(2, window->TextField2, args.value(2), window->PushButton2);
+    press(3, window->TextField3, args.value(2), window->PushButton4);
+    result[QStringLiteral("enoughMemory")] = masterPasswordState(window);
+}
+
 void fill(EntryEditor *editor) {
     editor->TextField1->setText(QStringLiteral("Typed info"));
     editor->TextField2->setText(QStringLiteral("typed.example"));
@@ -64,16 +192,30 @@ void fill(EntryEditor *editor) {
 int run(const QStringList &args, QJsonObject &result) {
     const QString operation = args.value(0);
     if (operation == u"start") {
-        App::Instance()->Event_Open();
-        LoginForm *login = platform::ImplicitInstance<LoginForm>();
-        result[QStringLiteral("loginOpen")] = !login->IsClosed();
+        const bool started = App::Instance()->Event_Open();
+        result[QStringLiteral("started")] = started;
+        result[QStringLiteral("loginOpen")] = started && !platform::ImplicitInstance<LoginForm>()->IsClosed();
         return 0;
     }
     if (operation == u"addressspace") {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        statm.open(QIODevice::ReadOnly);
-        result[QStringLiteral("bytes")] =
-            statm.readAll().split(' ').value(0).toDouble() * double(sysconf(_SC_PAGESIZE));
+        result[QStringLiteral("bytes")] = heldBytes();
+        return 0;
+    }
+    if (operation == u"login") {
+        App::Instance()->Event_Open();
+        loginShortOfMemory(platform::ImplicitInstance<LoginForm>(), args.value(1), result);
+        return 0;
+    }
+    if (operation == u"lockscreen") {
+        Orvalis *main = startAndLogIn(args.value(1));
+        if (!main)
+            return 2;
+        main->_CommandsLockScreen_Action();
+        loginShortOfMemory(platform::OpenInstance<LoginForm>(), args.value(1), result);
+        return 0;
+    }
+    if (operation == u"changemasterpassword") {
+        changeShortOfMemory(args, result);
         return 0;
     }
 

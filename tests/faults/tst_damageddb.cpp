@@ -4,23 +4,21 @@
 #include "FaultFixture.h"
 #include "access/LoginForm.h"
 #include "app/App.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
 #include "platform/Window.h"
 #include "support/TestCase.h"
+#include "support/XDesktop.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace {
 
 const QString CannotOpen =
     QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup");
 const QString RestoreNow = QStringLiteral("Restore a backup now?");
-const QString RestoreWarning = QStringLiteral("This will delete the current Tessary database\n\nYou will need to know "
-                                              "the password\nfor the restored database...continue?");
 const int PageSize = 1024; // SQLCipher 3's
 
 QByteArray flipped(QByteArray bytes, const QList<qsizetype> &offsets) {
@@ -168,29 +166,18 @@ void DamagedDatabaseTest::realProgramReportsAndEnds() {
 
     // The message boxes are the only windows with the blank title.
     const auto answerBox = [&](const QString &previous, const char *key) {
-        QString box;
-        QElapsedTimer clock;
-        clock.start();
-        while ((box.isEmpty() || box == previous) && clock.elapsed() < 20000 && program.state() == QProcess::Running) {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^ $"});
-            search.waitForFinished(5000);
-            box = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section(u'\n', -1);
-            if (box.isEmpty() || box == previous)
-                QThread::msleep(100);
+        const QString box = testing::XDesktop::WaitForAnotherWindow(QStringLiteral(" "), previous);
+        if (!box.isEmpty()) {
+            testing::XDesktop::Focus(box);
+            testing::XDesktop::Key(QString::fromLatin1(key));
         }
-        if (box.isEmpty() || box == previous)
-            return QString();
-        QThread::msleep(300);
-        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
-        QProcess::execute(QStringLiteral("xdotool"), {"key", QString::fromLatin1(key)});
         return box;
     };
     const QString message = answerBox(QString(), "Return");
     QVERIFY2(!message.isEmpty(), "no message box appeared");
     QVERIFY2(!answerBox(message, "Escape").isEmpty(), "no offer of a restore appeared");
 
-    const bool ended = program.waitForFinished(15000);
+    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
     if (!ended) {
         program.kill();
         program.waitForFinished();
@@ -209,8 +196,7 @@ void DamagedDatabaseTest::restoreRefusesADamagedBackup_data() {
     QTest::newRow("truncated to its first pages") << "first pages" << notBackup;
     QTest::newRow("last page cut short") << "last page cut short" << notBackup;
     QTest::newRow("bytes flipped in an entries page") << "flipped" << notBackup;
-    QTest::newRow("a folder") << "folder"
-                              << "The backup could not be copied: Is a directory";
+    QTest::newRow("a folder") << "folder" << notBackup;
 }
 
 void DamagedDatabaseTest::restoreRefusesADamagedBackup() {
@@ -243,13 +229,11 @@ void DamagedDatabaseTest::restoreRefusesADamagedBackup() {
     const QList<QStringList> before = faults::snapshot(*h);
     const QByteArray live = faults::readFile(h->databaseFile());
 
-    Orvalis *w = platform::ImplicitInstance<Orvalis>();
+    // Refused before the warning.
     h->choose(backup);
-    h->answer(true);
-    w->RestoreDatabase();
+    RestoreDatabase();
 
-    QCOMPARE(h->takeMessages(),
-             (QStringList{RestoreWarning, why + "\n\nNothing was restored - your database is unchanged"}));
+    QCOMPARE(h->takeMessages(), QStringList{why + "\n\nNothing was restored - your database is unchanged"});
     QCOMPARE(h->quitCodes, QList<int>());
     QCOMPARE(faults::readFile(h->databaseFile()), live);
     QCOMPARE(QDir(h->dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"TSY.qdb"});

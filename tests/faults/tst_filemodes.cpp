@@ -1,7 +1,9 @@
 // Whatever the umask, every path that writes the database, a backup, an export or the preferences
-// leaves their folders readable by their owner only (0700) and each of those files 0600; every
-// start closes what an older version or a copy left open to others; the preferences write never
-// writes through a link put in its place.
+// leaves their folders readable by their owner only (0700) and each of those files 0600, and every
+// folder the program makes, parents included, is 0700; every start closes what an older version or
+// a copy left open to others, but only on the user's own folders and files of the kind expected,
+// and refuses a data folder or database that is another account's or of another kind without
+// touching it; the preferences write never writes through a link put in its place.
 #include "FaultFixture.h"
 #include "access/LoginForm.h"
 #include "access/w_MasterPassword.h"
@@ -10,6 +12,7 @@
 #include "editors/EntryEditor.h"
 #include "editors/w_edit_tab0.h"
 #include "editors/w_insert_tab0.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Listbox.h"
@@ -17,10 +20,13 @@
 #include "support/TestCase.h"
 
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class FileModesTest : public testing::TestCase {
     Q_OBJECT
@@ -35,6 +41,9 @@ private slots:
     void startClosesWhatOthersCouldOpen();
     void preferencesWriteNeverFollowsALink_data();
     void preferencesWriteNeverFollowsALink();
+    void firstRunMakesEveryFolderPrivate();
+    void othersOrWrongKindIsLeftUntouched_data();
+    void othersOrWrongKindIsLeftUntouched();
 
 private:
     mode_t m_umask = 0;
@@ -120,7 +129,7 @@ void FileModesTest::everyWriteLeavesOwnerOnlyFiles() {
             QVERIFY(::chmod(QFile::encodeName(backup).constData(), 0644) == 0);
             h->choose(backup);
             h->answer(true);
-            main->RestoreDatabase();
+            RestoreDatabase();
             QCOMPARE(h->takeMessages().size(), 2);
             QCOMPARE(h->quitCodes, QList<int>{0});
         }
@@ -297,6 +306,148 @@ void FileModesTest::preferencesWriteNeverFollowsALink() {
     }
     if (target == u"database")
         QCOMPARE(h->query(QStringLiteral("SELECT count(*) FROM pass")), QList<QStringList>{{"1"}});
+}
+
+// The real program's first run in a home without ~/.local, under umask 000 (inherited): every
+// folder it makes on the way is its user's alone, and so is every file.
+void FileModesTest::firstRunMakesEveryFolderPrivate() {
+    const QString local = h->home() + QStringLiteral("/.local");
+    QVERIFY(QDir(local).removeRecursively());
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(faults::programEnvironment(*h, runtime.path()));
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessary"), QStringList());
+    QVERIFY(program.waitForStarted());
+    const QString share = local + QStringLiteral("/share");
+    // Its login window is next once it holds its lock and the new database is in place.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        faults::isLocked(share + QStringLiteral("/Tessary.lock")) && QFile::exists(h->databaseFile()), 60000);
+    program.kill();
+    program.waitForFinished();
+
+    for (const QString &folder : {local, share, h->dataFolder(), QFileInfo(h->prefsFile()).path()})
+        QVERIFY2(testing::Harness::mode(folder) == 0700,
+                 qPrintable(QStringLiteral("%1 is %2").arg(folder).arg(testing::Harness::mode(folder), 0, 8)));
+    for (const QString &file : {share + QStringLiteral("/Tessary.lock"), h->databaseFile(), h->prefsFile()})
+        QVERIFY2(testing::Harness::mode(file) == 0600,
+                 qPrintable(QStringLiteral("%1 is %2").arg(file).arg(testing::Harness::mode(file), 0, 8)));
+}
+
+namespace {
+
+const uid_t Nobody = 65534;
+
+bool giveToNobody(const QString &path) {
+    return ::lchown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0;
+}
+
+// A path as it stands, its link (if it is one) and what it leads to: kind, mode, owner, when its
+// mode or owner last changed, and its bytes when it is a file.
+QString standing(const QString &path) {
+    QString line;
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        line = QStringLiteral("link changed %1.%2; ").arg(info.st_ctim.tv_sec).arg(info.st_ctim.tv_nsec);
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return line + QStringLiteral("nothing");
+    line += QStringLiteral("mode %1 owner %2 changed %3.%4")
+                .arg(info.st_mode, 0, 8)
+                .arg(info.st_uid)
+                .arg(info.st_ctim.tv_sec)
+                .arg(info.st_ctim.tv_nsec);
+    if (S_ISREG(info.st_mode))
+        line += u' ' + QString::fromLatin1(faults::readFile(path).toHex());
+    return line;
+}
+
+} // namespace
+
+void FileModesTest::othersOrWrongKindIsLeftUntouched_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("message"); // "" when the start goes on
+    const QString dataFolderTaken = QStringLiteral("Tessary's data folder belongs to another account:\n<data folder>");
+    QTest::newRow("data folder: a link to another account's open folder") << "link to theirs" << dataFolderTaken;
+    QTest::newRow("data folder: another account's open folder") << "theirs" << dataFolderTaken;
+    QTest::newRow("data folder: a plain file of the user's")
+        << "file" << QStringLiteral("Error - Unable To Create Database\n<data folder> is a file, not a folder");
+    QTest::newRow("database: a folder") << "database folder"
+                                        << QStringLiteral("Tessary's database is not a file:\n<database>");
+    QTest::newRow("database: another account's open file")
+        << "their database" << QStringLiteral("Tessary's database belongs to another account:\n<database>");
+    QTest::newRow("preferences folder: another account's open folder") << "their preferences" << QString();
+    QTest::newRow("data folder: a link to a folder of the user's elsewhere") << "link to mine" << QString();
+}
+
+// What is not the user's own folder or file of the kind expected keeps its modes; where it is the
+// data folder or the database, the start says so and ends without touching it.
+void FileModesTest::othersOrWrongKindIsLeftUntouched() {
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    if (setting.contains(QStringLiteral("their")) && ::geteuid() != 0)
+        QSKIP("giving a file to another account needs root");
+    App::Instance()->Event_Open();
+    Module1::Db.reset();
+    faults::addSampleEntries(*h);
+    const QString elsewhere = h->home() + QStringLiteral("/elsewhere");
+    const QString prefsFolder = QFileInfo(h->prefsFile()).path();
+    QStringList watched{h->dataFolder(), h->databaseFile(), prefsFolder};
+
+    if (setting == u"link to theirs" || setting == u"link to mine") {
+        QVERIFY(QFile::rename(h->dataFolder(), elsewhere));
+        QVERIFY(QFile::link(elsewhere, h->dataFolder()));
+        QCOMPARE(chmodTo(elsewhere, setting == u"link to mine" ? 0755 : 0777), 0);
+        QCOMPARE(chmodTo(h->databaseFile(), setting == u"link to mine" ? 0644 : 0666), 0);
+        if (setting == u"link to theirs")
+            QVERIFY(giveToNobody(elsewhere) && giveToNobody(h->databaseFile()));
+    } else if (setting == u"theirs") {
+        QCOMPARE(chmodTo(h->dataFolder(), 0777), 0);
+        QCOMPARE(chmodTo(h->databaseFile(), 0666), 0);
+        QVERIFY(giveToNobody(h->dataFolder()) && giveToNobody(h->databaseFile()));
+    } else if (setting == u"file") {
+        QVERIFY(QDir(h->dataFolder()).removeRecursively());
+        QVERIFY(faults::writeFile(h->dataFolder(), "my own notes\n"));
+        QCOMPARE(chmodTo(h->dataFolder(), 0644), 0);
+    } else if (setting == u"database folder") {
+        QVERIFY(QFile::remove(h->databaseFile()));
+        QVERIFY(QDir().mkdir(h->databaseFile()));
+        QCOMPARE(chmodTo(h->databaseFile(), 0755), 0);
+    } else if (setting == u"their database") {
+        QCOMPARE(chmodTo(h->databaseFile(), 0666), 0);
+        QVERIFY(giveToNobody(h->databaseFile()));
+    } else if (setting == u"their preferences") {
+        QCOMPARE(chmodTo(prefsFolder, 0777), 0);
+        QVERIFY(giveToNobody(prefsFolder));
+    }
+    QMap<QString, QString> before;
+    for (const QString &path : watched)
+        before.insert(path, standing(path));
+
+    const bool started = App::Instance()->Event_Open();
+    Module1::Db.reset();
+
+    if (message.isEmpty()) {
+        QVERIFY(started);
+        QCOMPARE(h->takeMessages(), QStringList());
+    } else {
+        QVERIFY2(!started, "the start went on");
+        QCOMPARE(h->takeMessages(), QStringList{QString(message)
+                                                    .replace(QStringLiteral("<data folder>"), h->dataFolder())
+                                                    .replace(QStringLiteral("<database>"), h->databaseFile())});
+    }
+    for (const QString &path : watched) {
+        // The user's own folder behind a link is the data folder all the same: made private.
+        if (setting == u"link to mine" && path != prefsFolder)
+            continue;
+        QVERIFY2(standing(path) == before.value(path), qPrintable(path + QStringLiteral(" was touched")));
+    }
+    if (setting == u"link to mine") {
+        QVERIFY(QFileInfo(h->dataFolder()).isSymLink());
+        QCOMPARE(testing::Harness::mode(elsewhere), 0700);
+        QCOMPARE(testing::Harness::mode(h->databaseFile()), 0600);
+        QCOMPARE(h->query(QStringLiteral("SELECT count(*) FROM tessary")), QList<QStringList>{{"3"}});
+    }
 }
 
 TESSARY_TEST_MAIN(FileModesTest)

@@ -18,48 +18,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/mount.h>
 
 namespace {
 
 const QString CannotCreate = QStringLiteral("Error - Unable To Create Database");
-const int Page = 4096;
-
-// A small tmpfs mounted over a folder for the length of a test.
-class SmallDisk {
-public:
-    SmallDisk(const QString &folder, qint64 bytes) : m_folder(QFile::encodeName(folder)) {
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
-// Fills the disk that holds `path` up to the last byte.
-bool fillUp(const QString &path) {
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(64 * 1024, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    filler.close();
-    // Whatever did not fit in whole blocks.
-    QFile rest(path);
-    if (!rest.open(QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    while (rest.write(block.left(Page)) == Page) {
-    }
-    return true;
-}
+using faults::fillUp;
+using faults::Page;
+using faults::SmallDisk;
 
 QStringList applicationData(const testing::Harness &h) {
     QStringList names = QDir(h.home() + QStringLiteral("/.local/share"))
@@ -77,7 +46,8 @@ void checkFreshDatabase(const testing::Harness &h) {
     const QList<QStringList> pass = h.query(QStringLiteral("SELECT Code2, mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
     QCOMPARE(pass[0][0], QStringLiteral("1"));
-    QVERIFY(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][1], EntriesDatabase::DefaultMasterPassword()),
+             PasswordVerifier::Match::Yes);
 }
 
 } // namespace
@@ -118,27 +88,25 @@ void FirstRunTest::fullDiskLeavesAWholeDatabaseOrNone() {
     QVERIFY(fillUp(filler));
     QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - qint64(freePages) * Page));
 
-    App::Instance()->Event_Open();
+    const bool started = App::Instance()->Event_Open();
     const QStringList messages = h->takeMessages();
-    QVERIFY2(outcome == 0 || messages.isEmpty() == (outcome > 0), qPrintable(messages.join(u'|')));
-    if (messages.isEmpty()) {
+    QVERIFY2(outcome == 0 || started == (outcome > 0), qPrintable(messages.join(u'|')));
+    QCOMPARE(messages.isEmpty(), started);
+    if (started) {
         checkFreshDatabase(*h);
         QCOMPARE(applicationData(*h), (QStringList{"Tessary", "Tessary Prefs", "filler"}));
     } else {
-        // Nothing is left of it, and the login window ends the program without a word of its own.
-        QCOMPARE(messages, QStringList{CannotCreate});
+        // Nothing is left of it, and start-up ends there: the message names the folder and the reason.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(CannotCreate + u'\n' + h->dataFolder() + QStringLiteral(": ")) &&
+                     messages[0].count(u'\n') == 1 && !messages[0].endsWith(QStringLiteral(": ")),
+                 qPrintable(messages[0]));
         QCOMPARE(applicationData(*h), (QStringList{"Tessary Prefs", "filler"}));
-        QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
-        QVERIFY(!login || login->IsClosed());
-        QCOMPARE(h->takeMessages(), QStringList());
-        QCOMPARE(h->quitCodes, QList<int>{0});
     }
 
     // With room again, this start or the next ends with a database that the default password opens.
     QVERIFY(QFile::remove(filler));
-    h->quitCodes.clear();
-    testing::Harness::closeAllWindows();
-    App::Instance()->Event_Open();
+    QCOMPARE(App::Instance()->Event_Open(), true);
     QCOMPARE(h->takeMessages(), QStringList());
     checkFreshDatabase(*h);
     QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
@@ -234,7 +202,9 @@ void FirstRunTest::childShortOfMemoryCreatesNothing() {
     const faults::ActorReport shortOfMemory =
         faults::runActor({QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, actor()}, env);
     QVERIFY2(shortOfMemory.finished && shortOfMemory.exitCode == 0, shortOfMemory.errors.constData());
-    QCOMPARE(shortOfMemory.messages(), QStringList{CannotCreate});
+    QCOMPARE(shortOfMemory.messages(), QStringList{CannotCreate + u'\n' + h->dataFolder() + QStringLiteral(": ") +
+                                                   QString::fromLocal8Bit(std::strerror(ENOMEM))});
+    QVERIFY(!shortOfMemory.json.value(QStringLiteral("started")).toBool(true));
     QVERIFY(!shortOfMemory.json.value(QStringLiteral("loginOpen")).toBool());
     QCOMPARE(applicationData(*h), QStringList{"Tessary Prefs"});
 

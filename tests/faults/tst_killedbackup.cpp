@@ -81,6 +81,7 @@ private slots:
     void killedRestoreLeavesOneWholeDatabase();
     void killedRestoreKeepsALinkedDatabaseALink_data();
     void killedRestoreKeepsALinkedDatabaseALink();
+    void startRemovesOnlyWhatWasLeftBehind_data();
     void startRemovesOnlyWhatWasLeftBehind();
 
 private:
@@ -205,34 +206,121 @@ void KilledBackupTest::restoreKilledAt(Moment moment, bool linked) {
     QCOMPARE(faults::readFile(backup), restored);
 }
 
+void KilledBackupTest::startRemovesOnlyWhatWasLeftBehind_data() {
+    QTest::addColumn<QString>("folder"); // desktop, home, data, vault (where a linked database lies), sub
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder, link, theirs (a file of another account)
+    QTest::addColumn<bool>("removed");
+    const QString backup = QStringLiteral(".TSYBackup-2020-1-1-000-05.qdb.partial-Ab3dE9");
+    // What a backup or a restore stopped half-way leaves.
+    QTest::newRow("a backup's, on the Desktop") << "desktop" << backup << "file" << true;
+    QTest::newRow("a backup's, in the home folder") << "home"
+                                                    << ".TSYBackup-2021-12-31-2359-59.qdb.partial-Qw12Er"
+                                                    << "file" << true;
+    QTest::newRow("a backup's whose suffix reads as a word") << "desktop"
+                                                             << ".TSYBackup-2024-10-9-1005-30.qdb.partial-backup"
+                                                             << "file" << true;
+    QTest::newRow("a restore's") << "data"
+                                 << ".TSY.qdb.restore-a1B2c3"
+                                 << "file" << true;
+    QTest::newRow("a restore's beside a linked database") << "vault"
+                                                          << ".real.qdb.restore-a1B2c3"
+                                                          << "file" << true;
+    // Anything else, however like them.
+    QTest::newRow("a backup") << "desktop"
+                              << "TSYBackup-2020-1-1-000-05.qdb"
+                              << "file" << false;
+    QTest::newRow("the user's own hidden name") << "desktop"
+                                                << ".TSYBackup-2024 old.qdb.partial-backup"
+                                                << "file" << false;
+    QTest::newRow("not hidden") << "home" << backup.mid(1) << "file" << false;
+    QTest::newRow("five characters after it") << "desktop" << backup.chopped(1) << "file" << false;
+    QTest::newRow("seven characters after it") << "desktop" << backup + u'x' << "file" << false;
+    QTest::newRow("a character mkstemp never uses") << "desktop" << backup.chopped(1) + u'_' << "file" << false;
+    QTest::newRow("month 13") << "desktop"
+                              << ".TSYBackup-2020-13-1-000-05.qdb.partial-Ab3dE9"
+                              << "file" << false;
+    QTest::newRow("a month with a leading zero") << "desktop"
+                                                 << ".TSYBackup-2020-01-1-000-05.qdb.partial-Ab3dE9"
+                                                 << "file" << false;
+    QTest::newRow("an hour with a leading zero") << "desktop"
+                                                 << ".TSYBackup-2020-1-1-0005-05.qdb.partial-Ab3dE9"
+                                                 << "file" << false;
+    QTest::newRow("a one-digit second") << "desktop"
+                                        << ".TSYBackup-2020-1-1-000-5.qdb.partial-Ab3dE9"
+                                        << "file" << false;
+    QTest::newRow("another file's") << "desktop"
+                                    << ".notes.txt.partial-abcdef"
+                                    << "file" << false;
+    QTest::newRow("a restore's form, bare") << "data"
+                                            << "TSY.qdb.restore-backup"
+                                            << "file" << false;
+    QTest::newRow("a restore's form, too long") << "data"
+                                                << ".TSY.qdb.restore-toolong7"
+                                                << "file" << false;
+    QTest::newRow("a restore's form, another file") << "data"
+                                                    << ".other.qdb.restore-a1B2c3"
+                                                    << "file" << false;
+    QTest::newRow("a restore's form, on the Desktop") << "desktop"
+                                                      << ".TSY.qdb.restore-a1B2c3"
+                                                      << "file" << false;
+    QTest::newRow("a backup's form, a folder") << "desktop" << backup << "folder" << false;
+    QTest::newRow("a backup's form, a link") << "desktop" << backup << "link" << false;
+    QTest::newRow("a backup's form, another account's file") << "desktop" << backup << "theirs" << false;
+    QTest::newRow("a restore's form, another account's file") << "data"
+                                                              << ".TSY.qdb.restore-a1B2c3"
+                                                              << "theirs" << false;
+    QTest::newRow("a backup's form, in a folder on the Desktop") << "sub" << backup << "file" << false;
+}
+
+// Only a name of exactly the form a backup or a restore gives its file on the way, on a file of the
+// user's own, is taken for what a stopped copy left; the clean-up never looks into a folder.
 void KilledBackupTest::startRemovesOnlyWhatWasLeftBehind() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
     h->createDatabase();
-    const QDir desktop(h->desktop());
-    const QDir home(h->home());
-    const QDir data(h->dataFolder());
-    const QStringList leftovers = {desktop.filePath(".TSYBackup-2020-1-1-000-05.qdb.partial-Ab3dE9"),
-                                   home.filePath(".TSYBackup-2021-2-3-1005-30.qdb.partial-Qw12Er"),
-                                   data.filePath("TSY.qdb.restore-a1B2c3")};
-    const QStringList kept = {desktop.filePath("TSYBackup-2020-1-1-000-05.qdb"),
-                              desktop.filePath(".TSYBackup-2020-1-1-000-05.qdb.partial-short"),
-                              desktop.filePath("notes.partial-abcdef"),
-                              home.filePath("TSYBackup-2020-1-1-000-05.qdb.partial-Ab3dE9"),
-                              data.filePath("TSY.qdb.restore-toolong7"),
-                              data.filePath("other.qdb.restore-a1B2c3")};
-    for (const QString &path : leftovers + kept)
+    QString where = h->desktop();
+    if (folder == u"home") {
+        where = h->home();
+    } else if (folder == u"data") {
+        where = h->dataFolder();
+    } else if (folder == u"sub") {
+        where = h->desktop() + QStringLiteral("/sub");
+    } else if (folder == u"vault") {
+        where = h->home() + QStringLiteral("/vault");
+        QVERIFY(QDir().mkpath(where));
+        QVERIFY(QFile::rename(h->databaseFile(), where + QStringLiteral("/real.qdb")));
+        QVERIFY(QFile::link(where + QStringLiteral("/real.qdb"), h->databaseFile()));
+    }
+    QVERIFY(QDir().mkpath(where));
+    const QString path = QDir(where).filePath(name);
+    const QString elsewhere = QDir(h->home()).filePath(QStringLiteral("elsewhere"));
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    } else if (kind == u"link") {
+        QVERIFY(faults::writeFile(elsewhere, "bytes"));
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
         QVERIFY(faults::writeFile(path, "bytes"));
-    // Named like leftovers, yet a folder and a link are not what a backup leaves.
-    QVERIFY(desktop.mkdir(".TSYBackup-2020-1-1-000-05.qdb.partial-Folder"));
-    QVERIFY(QFile::link(kept[0], desktop.filePath(".TSYBackup-2020-1-1-000-05.qdb.partial-Link12")));
+        if (kind == u"theirs")
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0); // nobody
+    }
+    const QStringList before = everything(where);
 
     start(*h, faults::programEnvironment(*h, m_runtime.path()));
 
-    for (const QString &path : leftovers)
-        QVERIFY2(!QFileInfo::exists(path), qPrintable(path + " is still there"));
-    for (const QString &path : kept)
+    QStringList after = before;
+    if (removed)
+        after.removeOne(name);
+    QCOMPARE(everything(where), after);
+    if (kind == u"folder")
+        QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+    else if (!removed)
         QCOMPARE(faults::readFile(path), QByteArray("bytes"));
-    QVERIFY(QFileInfo(desktop.filePath(".TSYBackup-2020-1-1-000-05.qdb.partial-Folder")).isDir());
-    QVERIFY(QFileInfo(desktop.filePath(".TSYBackup-2020-1-1-000-05.qdb.partial-Link12")).isSymLink());
+    if (kind == u"link")
+        QCOMPARE(faults::readFile(elsewhere), QByteArray("bytes"));
 }
 
 TESSARY_TEST_MAIN(KilledBackupTest)

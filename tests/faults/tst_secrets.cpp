@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cctype>
 
@@ -68,6 +67,7 @@ void SecretsTest::logIn(const QString &password) {
     QVERIFY(!tips.isEmpty());
     XDesktop::Focus(tips);
     XDesktop::Key(QStringLiteral("Return")); // Close is its default button
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Tips Of The Day")));
 }
 
 void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
@@ -103,10 +103,10 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(PasswordEntry[i]);
     }
     XDesktop::Click(editor, XDesktop::ClipboardTick);
-    QTRY_COMPARE(XDesktop::Clipboard(), PasswordEntry[3]);
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Clipboard(), PasswordEntry[3], XDesktop::ProgramAnswersWithinMs);
     XDesktop::Focus(editor);
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // A telephone entry.
     XDesktop::Click(main, XDesktop::MainWindowSpots::TelephoneTab);
@@ -120,7 +120,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
         XDesktop::Type(TelephoneEntry[i]);
     }
     XDesktop::Key(QStringLiteral("Return"));
-    QThread::msleep(500);
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral("Data Insert Window")));
     XDesktop::Click(main, XDesktop::MainWindowSpots::PasswordsTab);
 
     // A new master password, in the window's three steps.
@@ -139,6 +139,9 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     QVERIFY(!changed.isEmpty());
     XDesktop::Focus(changed);
     XDesktop::Key(QStringLiteral("Return"));
+    // Until the program has closed the box, the main window is blocked by it and the program hands
+    // the focus straight back to the box: Ctrl+L sent sooner would be lost.
+    QVERIFY(XDesktop::WaitUntilGone(QStringLiteral(" ")));
 
     // Lock, and back in with the new master password; then Quit from the toolbar.
     XDesktop::Focus(main);
@@ -147,7 +150,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const QString mainAgain = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!mainAgain.isEmpty());
     XDesktop::Click(mainAgain, XDesktop::MainWindowSpots::Quit);
-    QVERIFY(program.waitForFinished(15000));
+    QVERIFY(program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
@@ -159,7 +162,7 @@ void SecretsTest::nothingSecretIsPrintedLoggedOrStoredInClear() {
     const auto pass = h->query(QStringLiteral("SELECT mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
     QVERIFY(PasswordVerifier::IsVerifier(pass[0][0]));
-    QVERIFY(PasswordVerifier::Matches(pass[0][0], NewMaster));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][0], NewMaster), PasswordVerifier::Match::Yes);
 
     const QStringList secrets = QStringList{OldMaster, NewMaster} + PasswordEntry + TelephoneEntry;
     const auto findSecret = [&secrets](const QByteArray &bytes) {

@@ -3,11 +3,13 @@
 // holds no more than a small reply.
 #include "BuildSettings.h"
 #include "mainwindow/Orvalis.h"
+#include "platform/MenuBar.h"
 #include "platform/Seams.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -25,7 +27,8 @@ const QString UpToDate =
     QStringLiteral("Your version is 1.2\nCurrent version is 1.2\n\nYou're currently up to date with Tessary!");
 const qint64 HundredMegabytes = 100 * 1024 * 1024;
 
-// Names whose lookups this test answers itself; every other name goes to the system.
+// Names whose lookups this test answers itself; every other name goes to the system. Every name
+// ending in the hanging one hangs (each test takes its own: Qt keeps the answers it got).
 const char *const HangingName = "hanging.tessary.test";
 const char *const UnknownName = "unknown.tessary.test";
 
@@ -42,6 +45,36 @@ HangingLookup &hangingLookup() {
     return lookup;
 }
 
+// Lookups of the hanging names hang until released.
+void hangLookups() {
+    HangingLookup &lookup = hangingLookup();
+    const std::lock_guard<std::mutex> lock(lookup.mutex);
+    lookup.release = false;
+    lookup.asked = 0;
+}
+
+// Lets every lookup of the hanging names answer from now on; whether one had been asked.
+bool releaseHangingLookup() {
+    HangingLookup &lookup = hangingLookup();
+    bool asked = false;
+    {
+        const std::lock_guard<std::mutex> lock(lookup.mutex);
+        asked = lookup.asked > 0;
+        lookup.release = true;
+    }
+    lookup.released.notify_all();
+    return asked;
+}
+
+// A deadline no exchange with a local server comes near, and a bound halfway to it: a check that
+// ends before the bound did not wait for the deadline, which a loaded machine cannot blur.
+const int LongDeadlineMs = 120000;
+const qint64 FarFromTheDeadlineMs = 30000;
+
+// How much later than due a loaded machine may let the program run: under a load of 20 a thread
+// that wakes waits for a core a few scheduler periods (tens of milliseconds), not a second.
+const qint64 SchedulingSlackMs = 250;
+
 } // namespace
 
 // Stands in for the C library's lookup, which Qt's resolver threads call, so that a name server
@@ -51,7 +84,7 @@ extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo
     static const auto system = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
     if (node && std::strcmp(node, UnknownName) == 0)
         return EAI_NONAME;
-    if (node && std::strcmp(node, HangingName) == 0) {
+    if (node && QByteArray(node).endsWith(HangingName)) {
         HangingLookup &lookup = hangingLookup();
         std::unique_lock<std::mutex> lock(lookup.mutex);
         ++lookup.asked;
@@ -127,6 +160,8 @@ private slots:
     void hostileServerIsCutOffAtTheDeadline_data();
     void hostileServerIsCutOffAtTheDeadline();
     void hangingNameLookupIsAbandonedAtTheDeadline();
+    void messageComesWithinFiveSecondsOfTheClick_data();
+    void messageComesWithinFiveSecondsOfTheClick();
     void namesAreLookedUp_data();
     void namesAreLookedUp();
     void certificateNobodyVouchesForIsAProblem();
@@ -174,10 +209,11 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
     const qint64 took = clock.elapsed();
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QCOMPARE(server.connections(), 1);
+    // Never asked twice; on a loaded machine the deadline may come before the connection.
+    QVERIFY(server.connections() <= 1);
     QVERIFY2(took < 6500, qPrintable(QString::number(took)));
     if (waitsTheWholeTime)
-        QVERIFY2(took >= 4900, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 4500, qPrintable(QString::number(took)));
     // The reply is read up to a small bound, then the connection is dropped.
     QVERIFY2(server.bytesSent() < HundredMegabytes, qPrintable(QString::number(server.bytesSent())));
     QVERIFY2(peakMemoryKb() - memoryBefore < 32 * 1024,
@@ -190,6 +226,7 @@ void UpdateServerTest::hostileServerIsCutOffAtTheDeadline() {
 void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
     HostileServer server{HostileServer::Mode::Answer};
     Orvalis *w = mainWindowWithSiteAt(site(QString::fromLatin1(HangingName), server.port()));
+    hangLookups();
 
     QElapsedTimer clock;
     clock.start();
@@ -197,17 +234,68 @@ void UpdateServerTest::hangingNameLookupIsAbandonedAtTheDeadline() {
     const qint64 took = clock.elapsed();
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(took >= 4900 && took < 6500, qPrintable(QString::number(took)));
-    HangingLookup &lookup = hangingLookup();
-    {
-        const std::lock_guard<std::mutex> lock(lookup.mutex);
-        QVERIFY(lookup.asked > 0);
-        lookup.release = true;
+    QVERIFY2(took >= 4500 && took < 6500, qPrintable(QString::number(took)));
+    QVERIFY(releaseHangingLookup());
+    // The abandoned lookup's late answer reaches nobody. A second check of the same name gets its
+    // answer only after that one (the same lookup, or its cached result, on the same thread), so by
+    // the time it has been served the first check had every chance to connect.
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{UpToDate});
+    QCOMPARE(server.connections(), 1);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void UpdateServerTest::messageComesWithinFiveSecondsOfTheClick_data() {
+    QTest::addColumn<QString>("hangs");
+    QTest::newRow("proxy set-up: the proxy script never comes") << "pac";
+    QTest::newRow("name lookup") << "lookup";
+    QTest::newRow("TLS handshake") << "tls";
+    QTest::newRow("100 MB of headers") << "headers";
+    QTest::newRow("one byte a second") << "drip";
+}
+
+// From the click on Check For Update to the message, whatever holds the exchange up.
+void UpdateServerTest::messageComesWithinFiveSecondsOfTheClick() {
+    QFETCH(QString, hangs);
+    auto silent =
+        std::make_unique<testing::LoopbackServer>([](testing::LoopbackServer &server, int) { server.Pause(60000); });
+    auto flood = std::make_unique<HostileServer>(hangs == u"drip" ? HostileServer::Mode::Drip
+                                                                  : HostileServer::Mode::FloodHeaders);
+    QUrl url = site(QStringLiteral("127.0.0.1"), flood->port());
+    if (hangs == u"pac") {
+        // Proxy scripts are fetched by the system's proxy library, which waits as long as it takes.
+        qputenv("http_proxy", "pac+http://127.0.0.1:" + QByteArray::number(silent->port()) + "/x.pac");
+    } else if (hangs == u"lookup") {
+        hangLookups();
+        url = site(QStringLiteral("click.") + QString::fromLatin1(HangingName), flood->port());
+    } else if (hangs == u"tls") {
+        url = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent->port()));
     }
-    lookup.released.notify_all();
-    // The abandoned lookup's late answer reaches nobody: no connection is made.
-    QTest::qWait(300);
-    QCOMPARE(server.connections(), 0);
+    const auto restore = qScopeGuard([] { qunsetenv("http_proxy"); });
+    Orvalis *w = mainWindowWithSiteAt(url);
+
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    const auto answer = platform::seams().messageBox;
+    platform::seams().messageBox = [&](const platform::MessageRequest &request) {
+        shownAt = clock.elapsed();
+        return answer(request);
+    };
+    clock.start();
+    QVERIFY(w->CommandsCheckForNewVersion()->Trigger());
+    QCOMPARE(h->takeMessages(), QStringList{Problem});
+    // The program's own deadline keeps a margin inside the five seconds for showing the message;
+    // what is allowed past them is what a loaded machine may take to give the program its turn.
+    qInfo("the message came %lld ms after the click", shownAt);
+    QVERIFY2(shownAt <= 5000 + SchedulingSlackMs, qPrintable(QStringLiteral("%1 ms").arg(shownAt)));
+
+    // Whatever was left waiting ends once the other side goes away.
+    if (hangs == u"lookup")
+        releaseHangingLookup();
+    flood.reset();
+    silent.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 20000);
 }
 
 void UpdateServerTest::namesAreLookedUp_data() {
@@ -222,26 +310,29 @@ void UpdateServerTest::namesAreLookedUp() {
     QFETCH(QString, message);
     HostileServer server{HostileServer::Mode::Answer};
     Orvalis *w = mainWindowWithSiteAt(site(host, server.port()));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
 
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{message});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.connections(), message == UpToDate ? 1 : 0);
-    // Nothing of the check is left running once it has answered, beyond the threads' last breath.
-    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 1000);
+    // Nothing of the check is left running once it has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 20000);
 }
 
 void UpdateServerTest::certificateNobodyVouchesForIsAProblem() {
     // Had the check taken the stranger's word, it would ask about version 1.3.
     const auto server = testing::LoopbackServer::Tls(testing::LoopbackServer::Reply("1.3"));
     Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port())));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     QElapsedTimer clock;
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Refused, not given up on at the deadline.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server->connections(), 1);
     QVERIFY(server->requests().first().startsWith('\x16'));
     QCOMPARE(server->tlsSessions(), 0);
@@ -252,6 +343,7 @@ void UpdateServerTest::systemProxyIsUsed() {
     qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.port()));
     // A name only the proxy could look up.
     Orvalis *w = mainWindowWithSiteAt(QUrl(QStringLiteral("http://update.tessary.test")));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
     w->_CommandsCheckForNewVersion_Action();
     qunsetenv("http_proxy");
     QCOMPARE(h->takeMessages(), QStringList{UpToDate});

@@ -163,14 +163,19 @@ void GeneratorTest::eachCombinationDrawsFromItsAlphabet() {
     tick(w, upper, lower, digits);
     w->TextField1->setText(QStringLiteral("1024"));
     w->PushButton3->click();
-    const QString password = w->TextField2->text();
-    QCOMPARE(password.size(), 1024);
     QSet<QChar> seen;
-    for (QChar c : password) {
-        QVERIFY2(alphabet.contains(c), qPrintable(QStringLiteral("unexpected character ") + c));
-        seen.insert(c);
+    // Two passwords at the cap, 2048 draws: one of k characters stays unseen with odds below
+    // k * ((k-1)/k)^2048, at most 2.2e-13 (k = 62).
+    for (int password = 0; password < 2; ++password) {
+        if (password > 0)
+            w->PushButton3->click();
+        const QString drawn = w->TextField2->text();
+        QCOMPARE(drawn.size(), 1024);
+        for (QChar c : drawn) {
+            QVERIFY2(alphabet.contains(c), qPrintable(QStringLiteral("unexpected character ") + c));
+            seen.insert(c);
+        }
     }
-    // 1024 draws miss one of at most 62 characters with a chance of about 1 in 250,000.
     QCOMPARE(seen.size(), alphabet.size());
     QCOMPARE(w_PasswordGenerator::Alphabet(upper, lower, digits), alphabet);
 

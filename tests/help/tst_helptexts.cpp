@@ -1,10 +1,21 @@
 #include "Resources/HelpTexts.h"
+#include "access/LoginForm.h"
+#include "app/App.h"
+#include "app/Module1.h"
+#include "editors/w_insert_tab1.h"
 #include "help/w_Help.h"
+#include "mainwindow/MainToolbar.h"
+#include "mainwindow/Orvalis.h"
 #include "platform/Label.h"
+#include "platform/Listbox.h"
 #include "support/TestCase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 
 // Each accessor settles once per run, so every test function here asks for topics no other
@@ -18,8 +29,25 @@ private slots:
     void unopenableFileGivesEmptyText();
     void noResourcesFolderGivesEmptyTexts();
     void missingTopicEmptiesTheHelpWindow();
+    void addingTopicCountsTheVisibleSheet();
+    void exportTopicAsksBeforeReplacingAFile();
+    void lockTopicKeepsWhatWasTyped();
 
 private:
+    // A topic as the program ships it.
+    static QString shipped(const char *file) {
+        QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+    }
+    Orvalis *logIn() {
+        h->createDatabase();
+        App::Instance()->WritePrefs();
+        Module1::PrefsTipsTicked = 0;
+        LoginForm *form = platform::ImplicitInstance<LoginForm>();
+        form->TextField2->setText(QStringLiteral("5079"));
+        form->PushButton1->click();
+        return platform::OpenInstance<Orvalis>();
+    }
     // A bundle <home>/Bundle with bin/tessary and, when asked, Resources; the program runs from it.
     QString makeBundle(bool withResources = true) {
         const QString bundle = h->home() + QStringLiteral("/Bundle");
@@ -104,6 +132,71 @@ void HelpTextsTest::missingTopicEmptiesTheHelpWindow() {
     QTest::mouseClick(w->Label2, Qt::LeftButton);
     QCOMPARE(w->TextArea1->toPlainText(), QString());
     QCOMPARE(h->takeMessages(), QStringList());
+}
+
+// What the topics tell the user is what the program does; each test shows the program doing it first.
+
+void HelpTextsTest::addingTopicCountsTheVisibleSheet() {
+    Orvalis *main = logIn();
+    QVERIFY(main);
+    main->TabPanel1->setCurrentIndex(1);
+    main->MainToolbar1->Click(main->MainToolbar1->InsertButton);
+    main->TabPanel1->setCurrentIndex(0);
+    w_insert_tab1 *phone = platform::OpenInstance<w_insert_tab1>();
+    phone->TextField1->setText(QStringLiteral("Ann"));
+    phone->PushButton1->click();
+    QCOMPARE(main->Listbox2->ListCount(), 1);
+    QCOMPARE(main->TNOE->Text(), QStringLiteral("0")); // the passwords shown, not the sheet added to
+
+    const QString topic = shipped("Adding_New_Entries.txt");
+    QVERIFY(!topic.isEmpty());
+    QVERIFY2(!topic.contains(QLatin1String("the entry count goes up by one")), qPrintable(topic));
+    QVERIFY(topic.contains(QLatin1String("The entry count at the bottom right always counts the sheet whose tab is "
+                                         "showing")));
+}
+
+void HelpTextsTest::exportTopicAsksBeforeReplacingAFile() {
+    Orvalis *main = logIn();
+    QVERIFY(main);
+    QFile existing(h->desktop() + QStringLiteral("/Kept.csv"));
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("kept\n") == 5);
+    existing.close();
+    h->answer(true);                                   // create a CSV file?
+    h->choose(h->desktop() + QStringLiteral("/Kept")); // typed without its extension
+    h->pressReturn();                                  // replace it? The default answer
+    main->MainToolbar1->Click(main->MainToolbar1->ExportCSVButton);
+    const platform::MessageRequest question = h->requests.last();
+    QCOMPARE(question.text, QStringLiteral("Kept.csv already exists.\nDo you want to replace it?"));
+    QCOMPARE(question.defaultAnswer, platform::Answer::No);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("kept\n"));
+    h->takeMessages();
+
+    const QString topic = shipped("Export_A_CSV_File.txt");
+    QVERIFY2(!topic.contains(QLatin1String("already exists, it is replaced")), qPrintable(topic));
+    QVERIFY(topic.contains(QLatin1String(" already exists. Do you want to replace it?\": Yes replaces the file; No, "
+                                         "the default answer, leaves it as it is.")));
+}
+
+void HelpTextsTest::lockTopicKeepsWhatWasTyped() {
+    Orvalis *main = logIn();
+    QVERIFY(main);
+    main->TabPanel1->setCurrentIndex(1);
+    main->MainToolbar1->Click(main->MainToolbar1->InsertButton);
+    QPointer<w_insert_tab1> phone = platform::OpenInstance<w_insert_tab1>();
+    phone->TextField1->setText(QStringLiteral("typed before the lock"));
+    main->MainToolbar1->Click(main->MainToolbar1->LockScreenButton);
+    QVERIFY(phone && !phone->isVisible());
+    LoginForm *form = platform::OpenInstance<LoginForm>();
+    form->TextField2->setText(QStringLiteral("5079"));
+    form->PushButton1->click();
+    QVERIFY(phone && phone->isVisible());
+    QCOMPARE(phone->TextField1->text(), QStringLiteral("typed before the lock"));
+
+    const QString topic = shipped("Quit_And_Lock_Screen.txt");
+    QVERIFY2(!topic.contains(QLatin1String("anything not yet saved in them is discarded")), qPrintable(topic));
+    QVERIFY(topic.contains(QLatin1String("the entry windows you had open come back in front of it as you left them")));
+    QVERIFY(topic.contains(QLatin1String("discards the entry windows that Lock Screen put away")));
 }
 
 TESSARY_TEST_MAIN(HelpTextsTest)

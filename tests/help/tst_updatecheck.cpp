@@ -7,6 +7,8 @@
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTimer>
 
 namespace {
@@ -44,6 +46,11 @@ QUrl local(int port, const QString &path = QString()) {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
+// A deadline no exchange with a local server comes near, and a bound halfway to it: a check that
+// ends before the bound did not wait for the deadline, which a loaded machine cannot blur.
+const int LongDeadlineMs = 120000;
+const qint64 FarFromTheDeadlineMs = 30000;
+
 QByteArray requestLine(const QByteArray &request) {
     return request.left(request.indexOf("\r\n"));
 }
@@ -64,6 +71,8 @@ private slots:
     void replyOnAConnectionKeptOpenIsReadAtOnce();
     void redirects_data();
     void redirects();
+    void redirectChains_data();
+    void redirectChains();
     void silentServerTimesOut();
     void nothingListeningIsAProblem();
     void cleanupTestCase();
@@ -78,6 +87,8 @@ private:
             return site;
         };
         h->createDatabase();
+        // Tests of the deadline set their own.
+        platform::seams().httpTimeoutMs = LongDeadlineMs;
         return platform::ImplicitInstance<Orvalis>();
     }
 };
@@ -198,7 +209,8 @@ void UpdateCheckTest::replyOnAConnectionKeptOpenIsReadAtOnce() {
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{upToDate("1.2")});
-    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    // Read to the connection's end, it would take the server's minute.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
 }
 
 void UpdateCheckTest::redirects_data() {
@@ -242,7 +254,8 @@ void UpdateCheckTest::redirects() {
     clock.start();
     w->_CommandsCheckForNewVersion_Action();
     QCOMPARE(h->takeMessages(), QStringList{message});
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Refused, not given up on at the deadline.
+    QVERIFY2(clock.elapsed() < FarFromTheDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     // Qt may ask again on a fresh connection when one is closed under it; how often is its affair.
     QByteArrayList paths;
     for (const QByteArray &request : server.requests()) {
@@ -257,6 +270,70 @@ void UpdateCheckTest::redirects() {
     if (tlsHandshakes > 0)
         QVERIFY(tls->requests().first().startsWith('\x16'));
     QCOMPARE(tls->tlsSessions(), 0);
+}
+
+void UpdateCheckTest::redirectChains_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<int>("hops");
+    for (const bool tls : {false, true}) {
+        for (int hops = 1; hops <= 6; ++hops)
+            QTest::addRow("%s, %d redirects", tls ? "https" : "http", hops) << tls << hops;
+    }
+}
+
+// /TSYcurrentversion.txt leads to /hop1, which leads to /hop2 and so on to the last hop, which holds
+// the version file: five redirects are followed, a sixth is not.
+void UpdateCheckTest::redirectChains() {
+    QFETCH(bool, tls);
+    QFETCH(int, hops);
+    const QString scheme = tls ? QStringLiteral("https") : QStringLiteral("http");
+    int port = 0;
+    const auto answer = [hops, scheme, &port](const QByteArray &request) -> QByteArray {
+        const QByteArray path = requestLine(request).split(' ').value(1);
+        const int at = path == "/TSYcurrentversion.txt" ? 0 : path.startsWith("/hop") ? path.mid(4).toInt() : -1;
+        if (at == hops)
+            return TinyHttpServer::reply("1.3");
+        if (at < 0)
+            return TinyHttpServer::reply("", "404 Not Found");
+        // Every other hop names the whole address.
+        const QByteArray next = "/hop" + QByteArray::number(at + 1);
+        const QByteArray location =
+            at % 2 ? scheme.toLatin1() + "://127.0.0.1:" + QByteArray::number(port) + next : next;
+        return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+    std::unique_ptr<testing::LoopbackServer> server;
+    if (tls) {
+        server = testing::LoopbackServer::Tls(answer);
+    } else {
+        server = std::make_unique<testing::LoopbackServer>(
+            [&answer](testing::LoopbackServer &s, int client) { s.SendAll(client, answer(s.requests().last())); });
+    }
+    port = server->port();
+    // The servers' certificate is trusted for this test alone.
+    const QSslConfiguration usual = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([usual] { QSslConfiguration::setDefaultConfiguration(usual); });
+    QSslConfiguration trusting = usual;
+    trusting.addCaCertificate(testing::LoopbackServer::Certificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    Orvalis *w = mainWindowWithSiteAt(QUrl(scheme + QStringLiteral("://127.0.0.1:%1").arg(port)));
+    const bool followed = hops <= 5;
+    if (followed)
+        h->answer(false);
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{followed ? newer("1.3") : Problem});
+
+    // Each hop asked for in turn, up to the fifth.
+    QByteArrayList paths;
+    for (const QByteArray &request : tls ? server->tlsRequests() : server->requests()) {
+        const QByteArray path = requestLine(request).split(' ').value(1);
+        if (!path.isEmpty() && (paths.isEmpty() || paths.last() != path))
+            paths << path;
+    }
+    QByteArrayList expected{"/TSYcurrentversion.txt"};
+    for (int hop = 1; hop <= std::min(hops, 5); ++hop)
+        expected << "/hop" + QByteArray::number(hop);
+    QCOMPARE(paths, expected);
 }
 
 void UpdateCheckTest::silentServerTimesOut() {
@@ -277,7 +354,9 @@ void UpdateCheckTest::silentServerTimesOut() {
     QVERIFY(ranMeanwhile);
 
     QCOMPARE(h->takeMessages(), QStringList{Problem});
-    QVERIFY2(waited >= 350 && waited < 4000, qPrintable(QString::number(waited)));
+    // Not before the deadline (but for the timer rounding to the millisecond), and long before the
+    // silent server's minute is over.
+    QVERIFY2(waited >= 350 && waited < FarFromTheDeadlineMs, qPrintable(QString::number(waited)));
     QCOMPARE(server.connections(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 class UpdateWaitTest : public testing::TestCase {
@@ -24,11 +25,23 @@ void UpdateWaitTest::typingWaitsForTheCheck() {
         QSKIP(qPrintable(why));
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs the xcb platform");
-    testing::LoopbackServer silent([](testing::LoopbackServer &server, int) { server.Pause(60000); });
-    platform::seams().webSite = [&silent](const QUrl &) {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.port()));
+    // The site answers only once the typing has reached the X server, which hands it to the
+    // program at once: the keys are in the program's hands while the check still waits.
+    std::promise<void> asked;
+    std::promise<void> typed;
+    std::shared_future<void> typedDone = typed.get_future().share();
+    std::atomic<bool> first{true};
+    testing::LoopbackServer site([&asked, &first, typedDone](testing::LoopbackServer &server, int client) {
+        if (first.exchange(false))
+            asked.set_value();
+        typedDone.wait();
+        server.SendAll(client, testing::LoopbackServer::Reply("1.2"));
+    });
+    platform::seams().webSite = [&site](const QUrl &) {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(site.port()));
     };
-    platform::seams().httpTimeoutMs = 2500;
+    // Far beyond what the exchange takes: the check ends with the site's answer, not its deadline.
+    platform::seams().httpTimeoutMs = 120000;
     h->createDatabase();
     Orvalis *w = platform::ImplicitInstance<Orvalis>();
 
@@ -39,15 +52,13 @@ void UpdateWaitTest::typingWaitsForTheCheck() {
     QVERIFY(QTest::qWaitForWindowActive(&field));
     QVERIFY(field.hasFocus());
 
-    std::atomic<bool> typed{false};
-    std::thread typist([&typed] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread typist([&asked, &typed] {
+        asked.get_future().wait(); // the check waits for the site now
         testing::XDesktop::Type(QStringLiteral("abc"));
-        typed = true;
+        typed.set_value();
     });
     w->_CommandsCheckForNewVersion_Action();
     typist.join();
-    QVERIFY(typed);
     QCOMPARE(field.text(), QString());
     QCOMPARE(h->takeMessages().size(), 1);
 

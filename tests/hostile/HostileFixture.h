@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+
 // Driving the main window and the editors with texts and files a user should never have to send.
 namespace hostile {
 
@@ -151,14 +153,17 @@ inline void exportSheet(testing::Harness &h, Orvalis *main, int tab, const QStri
     QVERIFY(messages[0].startsWith(QLatin1String("This will create a CSV file")));
 }
 
-inline void importSheet(testing::Harness &h, Orvalis *main, int tab, const QString &path) {
+// `after`: the messages the import shows after its question.
+inline void importSheet(testing::Harness &h, Orvalis *main, int tab, const QString &path,
+                        const QStringList &after = {}) {
     main->TabPanel1->setCurrentIndex(tab);
     h.answer(true);
     h.choose(path);
     main->MainToolbar1->Click(main->MainToolbar1->ImportCSVButton);
     const QStringList messages = h.takeMessages();
-    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.size(), 1 + after.size());
     QVERIFY(messages[0].startsWith(QLatin1String("This will import a CSV file")));
+    QCOMPARE(messages.mid(1), after);
 }
 
 // What an import of rows in this order stores: keys 0, 1, 2 … before the five texts.
@@ -169,19 +174,26 @@ inline Rows numbered(const Rows &rows) {
     return out;
 }
 
-// The sheet as the list shows it goes out to a CSV file (valid UTF-8) and comes back exactly.
+// The sheet as the list shows it goes out to a CSV file (valid UTF-8) and comes back exactly. A text
+// holding a NUL goes out as a NUL byte, which makes the file no text to the import: it refuses the
+// file and the sheet stays as it was.
 inline void exportAndImportGiveBackTheSheet(testing::Harness &h, Orvalis *main, int tab, const Rows &untouched) {
     platform::Listbox *list = listOf(main, tab);
     const Rows shown = listed(list);
+    const Rows before = stored(h, tab);
+    const bool nul = std::any_of(shown.begin(), shown.end(), [](const QStringList &row) {
+        return std::any_of(row.begin(), row.end(), [](const QString &text) { return text.contains(QChar(0)); });
+    });
     const QString path = QDir(h.desktop()).filePath(QStringLiteral("sheet.csv"));
 
     exportSheet(h, main, tab, path);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString written = utf8(readFile(path));
     QVERIFY(!utf8.hasError());
-    importSheet(h, main, tab, path);
+    importSheet(h, main, tab, path,
+                nul ? QStringList{QStringLiteral("The file could not be read - nothing was imported")} : QStringList());
 
-    QCOMPARE(stored(h, tab), numbered(shown));
+    QCOMPARE(stored(h, tab), nul ? before : numbered(shown));
     QCOMPARE(listed(list), shown);
     QCOMPARE(bystanders(h, tab), untouched);
 }

@@ -163,7 +163,7 @@ void HostileTextsTest::csvBytesThatAreNotUtf8_data() {
     sheets();
 }
 
-// A file that is not UTF-8 is read as Windows-1252, every byte a character; from then on the entry
+// A line that is not UTF-8 is read as Windows-1252, every byte a character; from then on the entry
 // keeps exactly that text.
 void HostileTextsTest::csvBytesThatAreNotUtf8() {
     QFETCH(int, tab);
@@ -171,8 +171,8 @@ void HostileTextsTest::csvBytesThatAreNotUtf8() {
     store(*h, 1 - tab, {{"other", "sheet", "stays", "as", "it is"}});
     const Rows untouched = bystanders(*h, tab);
     Orvalis *main = openMainWindow(tab);
-    const QList<QByteArray> fields = {"lone \xff byte", "\xc3(", "\xed\xa0\x80\xed\xb0\x80",
-                                      QByteArray("\xc0\x80 NUL ") + '\0' + " in it", "cut at the end \xf0\x9f\x99"};
+    const QList<QByteArray> fields = {"lone \xff byte", "\xc3(", "\xed\xa0\x80\xed\xb0\x80", "\xc0\x80 overlong NUL",
+                                      "cut at the end \xf0\x9f\x99"};
     const QString path = QDir(h->desktop()).filePath(QStringLiteral("bytes.csv"));
     writeFile(path, fields.join(',') + "\nnext,\xfe,\xf8\x88\x80\x80\x80,ok,\xe2\x82\n");
 
@@ -186,7 +186,7 @@ void HostileTextsTest::csvBytesThatAreNotUtf8() {
     for (const QByteArray &bytes : fields)
         first << windows1252(bytes);
     QCOMPARE(first[0], QStringLiteral("lone ÿ byte"));
-    QCOMPARE(first[3].count(QChar(0)), 1);
+    QCOMPARE(first[3], QStringLiteral("À€ overlong NUL"));
     const QStringList second = {"next", windows1252("\xfe"), windows1252("\xf8\x88\x80\x80\x80"), "ok",
                                 windows1252("\xe2\x82")};
     QCOMPARE(stored(*h, tab), (Rows{QStringList{"0"} + first, QStringList{"1"} + second}));

@@ -1,4 +1,5 @@
 #include "MaintenanceFixture.h"
+#include "maintenance/Restore.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Database.h"
 #include "platform/MenuBar.h"
@@ -208,12 +209,12 @@ void BackupTest::restoreRefusesWhatIsNoBackup() {
     }
     Orvalis *w = fixture::mainWindow();
 
+    // Refused before the warning.
     h->choose(chosen);
-    h->answer(true);
-    w->RestoreDatabase();
+    w->MainToolbar1->Click(w->MainToolbar1->RestoreDatabaseButton);
 
-    QCOMPARE(h->takeMessages(), (QStringList{RestoreWarning, "That file is not a Tessary backup\n\nNothing was "
-                                                             "restored - your database is unchanged"}));
+    QCOMPARE(h->takeMessages(),
+             QStringList{"That file is not a Tessary backup\n\nNothing was restored - your database is unchanged"});
     checkLiveFileUnchanged(live);
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"Kept"}});
 }
@@ -224,12 +225,10 @@ void BackupTest::restoreRefusesTheLiveFile() {
     Orvalis *w = fixture::mainWindow();
 
     h->choose(h->databaseFile());
-    h->answer(true);
-    w->RestoreDatabase();
+    w->MainToolbar1->Click(w->MainToolbar1->RestoreDatabaseButton);
 
-    QCOMPARE(h->takeMessages(), (QStringList{RestoreWarning, "That file is the current Tessary database, not a "
-                                                             "backup\n\nNothing was restored - your database is "
-                                                             "unchanged"}));
+    QCOMPARE(h->takeMessages(), QStringList{"That file is the current Tessary database, not a backup\n\nNothing "
+                                            "was restored - your database is unchanged"});
     checkLiveFileUnchanged(live);
 }
 
@@ -261,7 +260,7 @@ void BackupTest::restoreOfABackupUnderAnotherMasterPassword() {
     QCOMPARE(h->query(QStringLiteral("SELECT info1 FROM tessary")), QList<QStringList>{{"In the backup"}});
     const auto pass = h->query(QStringLiteral("SELECT mainpwd FROM pass"));
     QCOMPARE(pass.size(), 1);
-    QVERIFY(PasswordVerifier::Matches(pass[0][0], QStringLiteral("then")));
+    QCOMPARE(PasswordVerifier::Matches(pass[0][0], QStringLiteral("then")), PasswordVerifier::Match::Yes);
     QVERIFY(QFile::exists(backup));
 }
 
@@ -280,7 +279,7 @@ void BackupTest::restoreThroughALinkReplacesTheFileItLeadsTo() {
 
     h->choose(backup);
     h->answer(true);
-    fixture::mainWindow()->RestoreDatabase();
+    RestoreDatabase();
 
     QCOMPARE(h->takeMessages(),
              (QStringList{RestoreWarning, "Tessary will now exit\nRestart with restored databases password"}));
@@ -314,7 +313,7 @@ void BackupTest::withoutADesktopTheHomeFolderIsUsed() {
 
     for (int i = 0; i < 4; ++i)
         h->choose(std::nullopt);
-    w->RestoreDatabase();
+    RestoreDatabase();
     w->CSVExport_Tab1();
     w->CSVImport_Tab1();
     w->CSVExport_Tab2();

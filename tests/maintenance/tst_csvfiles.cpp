@@ -1,4 +1,6 @@
+#include "CsvBytes.h"
 #include "MaintenanceFixture.h"
+#include "app/Preferences.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Label.h"
 #include "platform/MenuBar.h"
@@ -7,10 +9,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
+using csvbytes::Order;
+using csvbytes::utf16;
 using fixture::entries;
 using Rows = QList<QStringList>;
 
@@ -31,6 +39,31 @@ const Rows Awkward = {
     {"\"starts with a quote", "ends with a quote\"", ",", ",,", "\n"},
 };
 
+// A second path to a folder for the length of a test.
+class BindMount {
+public:
+    BindMount(const QString &folder, const QString &at) : m_at(QFile::encodeName(at)) {
+        QDir().mkpath(at);
+        if (::mount(QFile::encodeName(folder).constData(), m_at.constData(), nullptr, MS_BIND, nullptr) == 0)
+            m_mounted = true;
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~BindMount() {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+    QString m_error;
+};
+
 } // namespace
 
 class CsvFilesTest : public testing::TestCase {
@@ -46,12 +79,15 @@ private slots:
     void exportAndImportGiveBackTheSameTexts();
     void importReplacesTheSheet_data();
     void importReplacesTheSheet();
+    void importOfAnExportWithALineInWindows1252();
     void importOnTheTelephoneSheetTouchesNothingElse();
     void importCancelled();
     void importOfAFileThatCannotBeFound();
     void importOfAFileWithoutEntries_data();
     void importOfAFileWithoutEntries();
     void importOfAFileThatCannotBeRead();
+    void importOfAFileThatIsNoText_data();
+    void importOfAFileThatIsNoText();
     void exportRefusesTheProgramsOwnData_data();
     void exportRefusesTheProgramsOwnData();
     void exportGivesABareNameTheCsvSuffix_data();
@@ -224,6 +260,12 @@ void CsvFilesTest::importReplacesTheSheet_data() {
         << QByteArray("Caf\xE9,www.caf\xE9.example,Ren\xE9"
                       "e,p\xE4ss\x80\xA7,1/1/20\n")
         << Rows{{"0", "Café", "www.café.example", "Renée", "päss€§", "1/1/20"}};
+    QTest::newRow("UTF-8 with a line in Windows-1252")
+        << QByteArray("p\xC3\xA4ss,w\xC3\xB6rd,\xE2\x82\xAC,x,y\nM\xFCller1,b,c,d,e\n")
+        << Rows{{"0", "päss", "wörd", "€", "x", "y"}, {"1", "Müller1", "b", "c", "d", "e"}};
+    QTest::newRow("UTF-16 with a byte-order mark, as spreadsheets save Unicode text")
+        << utf16(QStringLiteral("Zoë,🙂,\"a,b\",d,e\r\nf,g,h,i,j\r\n"), Order::Little)
+        << Rows{{"0", "Zoë", "🙂", "a,b", "d", "e"}, {"1", "f", "g", "h", "i", "j"}};
     QTest::newRow("a stray quote in an old unquoted file")
         << QByteArray("Mail,mail.example,bob,\"x7!k,1/1/20\nBank,bank.example,al,pa\"ss,2/1/20\n"
                       "Shop,shop.example,cy,pw,3/1/20\n")
@@ -266,6 +308,33 @@ void CsvFilesTest::importReplacesTheSheet() {
             QVERIFY(w->Listbox1->Cell(row - 1, 1).compare(w->Listbox1->Cell(row, 1), Qt::CaseInsensitive) <= 0);
     }
     QCOMPARE(w->TNOE->Text(), QString::number(stored.size()));
+}
+
+// An export that a program writing Windows-1252 added a line to: every UTF-8 text comes back as it was.
+void CsvFilesTest::importOfAnExportWithALineInWindows1252() {
+    h->createDatabase();
+    fixture::addPassword(*h, {"Bank", "bank.example", "zoë", "pässwörd€", "1/2/2024"});
+    fixture::addPassword(*h, {"Mail", "mail.example", "me", "🙂 日本", "2/2/2024"});
+    Orvalis *w = fixture::mainWindow();
+    const QString path = QDir(h->desktop()).filePath(QStringLiteral("Tessary.csv"));
+
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ExportCSVButton);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("Shop,shop.example,M\xFCller1,\x80uro,3/2/2024\r\n") > 0);
+    }
+    h->answer(true);
+    h->choose(path);
+    w->MainToolbar1->Click(w->MainToolbar1->ImportCSVButton);
+
+    QCOMPARE(h->takeMessages(), (QStringList{ExportQuestion, ImportQuestion}));
+    QCOMPARE(entries(*h, 0), (Rows{{"0", "Bank", "bank.example", "zoë", "pässwörd€", "1/2/2024"},
+                                   {"1", "Mail", "mail.example", "me", "🙂 日本", "2/2/2024"},
+                                   {"2", "Shop", "shop.example", "Müller1", "€uro", "3/2/2024"}}));
+    QCOMPARE(w->TNOE->Text(), QStringLiteral("3"));
 }
 
 void CsvFilesTest::importOnTheTelephoneSheetTouchesNothingElse() {
@@ -353,6 +422,31 @@ void CsvFilesTest::importOfAFileThatCannotBeRead() {
     checkSheetUnchanged(w, before);
 }
 
+void CsvFilesTest::importOfAFileThatIsNoText_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("NUL bytes") << QByteArray("a,b,c,d,e\nf,g") + '\0' + "h,i,j\n";
+    QTest::newRow("UTF-16 without a byte-order mark") << utf16(QStringLiteral("a,b,c,d,e\r\n"), Order::Little, false);
+    QTest::newRow("UTF-16 cut off inside a unit") << utf16(QStringLiteral("a,b,c,d,e\r\n"), Order::Big) + 'x';
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << utf16(QStringLiteral("a,b,c,") + QChar(0xD800) + QStringLiteral(",e\r\n"), Order::Little);
+    QTest::newRow("a line in Windows-1252 after a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a,b,c,d,e\nM\xFCller,g,h,i,j\n");
+}
+
+// Bytes that are no text in the encoding they show: refused before the sheet is touched.
+void CsvFilesTest::importOfAFileThatIsNoText() {
+    QFETCH(QByteArray, file);
+    Orvalis *w = fill();
+    const auto before = entries(*h, 0);
+
+    h->choose(csv(QStringLiteral("bytes.csv"), file));
+    w->CSVImport_Tab1();
+
+    QCOMPARE(h->takeMessages(), QStringList{"The file could not be read - nothing was imported"});
+    checkSheetUnchanged(w, before);
+}
+
 void CsvFilesTest::exportRefusesTheProgramsOwnData_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("the database file") << "database";
@@ -363,14 +457,35 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData_data() {
     QTest::newRow("a new file behind a link to the data folder") << "folderLink";
     QTest::newRow("'..' after a link to the data folder") << "dotdot";
     QTest::newRow("a second name of the database") << "hardLink";
+    QTest::newRow("the preferences file") << "prefs";
+    QTest::newRow("a new file in the preferences folder") << "prefsNew";
+    QTest::newRow("a second name of the preferences file") << "prefsHardLink";
+    QTest::newRow("a bind mount of the data folder") << "bindData";
+    QTest::newRow("a bind mount of the preferences folder") << "bindPrefs";
+    QTest::newRow("a bind mount of the application-data folder") << "bindShare";
+    QTest::newRow("the lock file") << "lock";
+    QTest::newRow("a second name of the lock file") << "lockHardLink";
 }
 
-// Nothing is written, whichever name leads into the data folder.
+// Nothing is written, whichever name or path leads into the data folder or the preferences folder.
 void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     QFETCH(QString, kind);
     Orvalis *w = fill();
+    Preferences::Load();
     const QDir data(h->dataFolder());
     const QDir desktop(h->desktop());
+    const QDir prefs(Preferences::FolderPath());
+    const QString share = QFileInfo(h->dataFolder()).path();
+    const QString bound = h->home() + QStringLiteral("/bound");
+    std::unique_ptr<BindMount> mount;
+    if (kind.startsWith(u"bind")) {
+        mount = std::make_unique<BindMount>(kind == u"bindData"    ? h->dataFolder()
+                                            : kind == u"bindPrefs" ? prefs.path()
+                                                                   : share,
+                                            bound);
+        if (!mount->mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot bind-mount a folder here: ") + mount->error()));
+    }
     QString target;
     if (kind == u"database") {
         target = h->databaseFile();
@@ -391,13 +506,32 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
         // Read as text, "data/.." is the Desktop; the system goes up from the data folder.
         QVERIFY(QFile::link(h->dataFolder(), desktop.filePath(QStringLiteral("data"))));
         target = desktop.filePath(QStringLiteral("data/../Tessary/TSY.qdb"));
-    } else {
+    } else if (kind == u"hardLink" || kind == u"prefsHardLink") {
         target = desktop.filePath(QStringLiteral("Tessary.csv"));
-        QCOMPARE(::link(QFile::encodeName(h->databaseFile()).constData(), QFile::encodeName(target).constData()), 0);
+        const QString of = kind == u"hardLink" ? h->databaseFile() : h->prefsFile();
+        QCOMPARE(::link(QFile::encodeName(of).constData(), QFile::encodeName(target).constData()), 0);
+    } else if (kind == u"prefs") {
+        target = h->prefsFile();
+    } else if (kind == u"prefsNew") {
+        target = prefs.filePath(QStringLiteral("Tessary.csv"));
+    } else if (kind == u"lock" || kind == u"lockHardLink") {
+        const QString lock = QDir(share).filePath(QStringLiteral("Tessary.lock"));
+        fixture::writeFile(lock, QByteArray());
+        target = kind == u"lock" ? lock : desktop.filePath(QStringLiteral("Tessary.csv"));
+        if (kind == u"lockHardLink")
+            QCOMPARE(::link(QFile::encodeName(lock).constData(), QFile::encodeName(target).constData()), 0);
+    } else if (kind == u"bindShare") {
+        target = bound + QStringLiteral("/Tessary/Tessary.csv");
+    } else {
+        target = bound + QStringLiteral("/Tessary.csv");
     }
     const QByteArray database = fixture::readFile(h->databaseFile());
+    const QByteArray preferences = fixture::readFile(h->prefsFile());
+    const QStringList prefsFiles = prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList dataFiles = data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList desktopFiles = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList shareFiles = QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray lockBytes = fixture::readFile(QDir(share).filePath(QStringLiteral("Tessary.lock")));
 
     h->answer(true);
     h->choose(target);
@@ -408,6 +542,10 @@ void CsvFilesTest::exportRefusesTheProgramsOwnData() {
     QCOMPARE(fixture::readFile(h->databaseFile()), database);
     QCOMPARE(data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dataFiles);
     QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), desktopFiles);
+    QCOMPARE(fixture::readFile(h->prefsFile()), preferences);
+    QCOMPARE(prefs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), prefsFiles);
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), shareFiles);
+    QCOMPARE(fixture::readFile(QDir(share).filePath(QStringLiteral("Tessary.lock"))), lockBytes);
     QCOMPARE(entries(*h, 0).size(), 2);
 }
 

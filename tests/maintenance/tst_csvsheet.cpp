@@ -1,3 +1,4 @@
+#include "CsvBytes.h"
 #include "maintenance/CsvSheet.h"
 #include "support/TestCase.h"
 
@@ -5,6 +6,20 @@
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(Records)
+
+using csvbytes::Order;
+using csvbytes::utf16;
+
+namespace {
+
+// What the reader gives for bytes that are no text.
+const Records Refused = {{QStringLiteral("<refused>")}};
+
+Records parsed(const QByteArray &bytes) {
+    return CsvSheet::Parse(bytes).value_or(Refused);
+}
+
+} // namespace
 
 class CsvSheetTest : public testing::TestCase {
     Q_OBJECT
@@ -15,6 +30,8 @@ private slots:
     void writesFieldsInUtf8();
     void readsRecords_data();
     void readsRecords();
+    void decodesBytes_data();
+    void decodesBytes();
     void everyWrittenSheetReadsBack();
 };
 
@@ -121,28 +138,79 @@ void CsvSheetTest::readsRecords_data() {
         << Records{{"Mail", "mail.example", "bob", "\"x7!k", "1/1/20"},
                    {"Bank", "bank.example", "al", "pa\"ss", "2/1/20"},
                    {"Shop", "s", "c", "d", "3/1/20"}};
-
-    // Encodings: a file that is not UTF-8 throughout is Windows-1252 throughout.
-    QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xC3\x98rsted,\xE2\x82\xAC\n") << Records{{"Zoë", "Ørsted", "€"}};
-    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9,Ma\xF1"
-                                                "ana,\x80uro,\x93q\x94,\xDF\n")
-                                  << Records{{"Café", "Mañana", "€uro", "“q”", "ß"}};
-    QTest::newRow("UTF-8 spoilt by one byte")
-        << QByteArray("Zo\xC3\xAB,x\n\xE9t\xE9\n") << Records{{"ZoÃ«", "x"}, {"été"}};
-    QTest::newRow("UTF-8 cut off at the end") << QByteArray("a\xE2\x82") << Records{{"aâ‚"}};
-    QTest::newRow("bytes Windows-1252 leaves undefined")
-        << QByteArray("\x81\x8D\x8F\x90\x9D\n") << Records{{"\u0081\u008D\u008F\u0090\u009D"}};
-    QTest::newRow("overlong and surrogate forms are not UTF-8")
-        << QByteArray("\xC0\xAF,\xED\xA0\x80\n") << Records{{"À¯", "í\u00A0€"}};
 }
 
 void CsvSheetTest::readsRecords() {
     QFETCH(QByteArray, bytes);
     QFETCH(Records, records);
-    QCOMPARE(CsvSheet::Parse(bytes), records);
+    QCOMPARE(parsed(bytes), records);
 }
 
-// Whatever the texts hold, a written sheet reads back as the same records, a lone blank field too.
+void CsvSheetTest::decodesBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Records>("records");
+
+    // Without a byte-order mark, each line that is valid UTF-8 is UTF-8, any other Windows-1252.
+    QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xC3\x98rsted,\xE2\x82\xAC\n") << Records{{"Zoë", "Ørsted", "€"}};
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9,Ma\xF1"
+                                                "ana,\x80uro,\x93q\x94,\xDF\n")
+                                  << Records{{"Café", "Mañana", "€uro", "“q”", "ß"}};
+    QTest::newRow("UTF-8 with one line in Windows-1252")
+        << QByteArray("p\xC3\xA4ssw\xC3\xB6rd\xE2\x82\xAC,\xF0\x9F\x99\x82\nM\xFCller1\nZo\xC3\xAB\n")
+        << Records{{"pässwörd€", "🙂"}, {"Müller1"}, {"Zoë"}};
+    QTest::newRow("UTF-8 spoilt by one byte")
+        << QByteArray("Zo\xC3\xAB,x\n\xE9t\xE9\n") << Records{{"Zoë", "x"}, {"été"}};
+    QTest::newRow("a UTF-8 field over lines next to a Windows-1252 line")
+        << QByteArray("\"p\xC3\xA4ss\nw\xC3\xB6rd\xE2\x82\xAC\",x\nM\xFCller,\xE9t\xE9\n")
+        << Records{{"päss\nwörd€", "x"}, {"Müller", "été"}};
+    QTest::newRow("a field whose second line is Windows-1252")
+        << QByteArray("\"Zo\xC3\xAB\r\nM\xFCller\",x\r\n\xE2\x82\xAC\r\n") << Records{{"Zoë\r\nMüller", "x"}, {"€"}};
+    QTest::newRow("a UTF-8 sequence cut off by a line end")
+        << QByteArray("a\xE2\x82\n\xE2\x82\xAC\r\xC3\r\xC3\xA9") << Records{{"aâ‚"}, {"€"}, {"Ã"}, {"é"}};
+    QTest::newRow("UTF-8 cut off at the end") << QByteArray("a\xE2\x82") << Records{{"aâ‚"}};
+    QTest::newRow("bytes Windows-1252 leaves undefined")
+        << QByteArray("\x81\x8D\x8F\x90\x9D\n") << Records{{"\u0081\u008D\u008F\u0090\u009D"}};
+    QTest::newRow("overlong and surrogate forms are not UTF-8")
+        << QByteArray("\xC0\xAF,\xED\xA0\x80\n") << Records{{"À¯", "í\u00A0€"}};
+
+    // A mark decides the whole file.
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFp\xC3\xA4ss,\xE2\x82\xAC\n") << Records{{"päss", "€"}};
+    QTest::newRow("a line in Windows-1252 after a UTF-8 mark") << QByteArray("\xEF\xBB\xBFok\nM\xFCller\n") << Refused;
+    const QString text = QStringLiteral("Zoë,🙂,\"a,b\"\r\nMüller,€\r\n");
+    const Records records = {{"Zoë", "🙂", "a,b"}, {"Müller", "€"}};
+    QTest::newRow("UTF-16LE with a byte-order mark") << utf16(text, Order::Little) << records;
+    QTest::newRow("UTF-16BE with a byte-order mark") << utf16(text, Order::Big) << records;
+    QTest::newRow("a UTF-16 mark alone") << QByteArray("\xFF\xFE") << Records{};
+    QTest::newRow("a second mark in UTF-16 is text")
+        << utf16(QStringLiteral("\uFEFFa"), Order::Big) << Records{{QStringLiteral("\uFEFFa")}};
+    QTest::newRow("UTF-16 cut off inside a unit") << utf16(text, Order::Little) + 'x' << Refused;
+    QTest::newRow("UTF-16 with a lone high surrogate")
+        << utf16(QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), Order::Little) << Refused;
+    QTest::newRow("UTF-16 with a lone low surrogate") << utf16(QString(QChar(0xDE42)), Order::Big) << Refused;
+    QTest::newRow("UTF-16 ending in a high surrogate")
+        << utf16(QStringLiteral("ab") + QChar(0xD83D), Order::Little) << Refused;
+    QTest::newRow("UTF-16 holding a NUL character")
+        << utf16(QStringLiteral("a") + QChar(0) + QStringLiteral("b"), Order::Little) << Refused;
+
+    // NUL bytes without a UTF-16 mark: no text this reader takes.
+    QTest::newRow("NUL in UTF-8 text") << QByteArray("a,b") + '\0' + "c\n" << Refused;
+    QTest::newRow("NUL on a Windows-1252 line") << QByteArray("ok\nM\xFCller") + '\0' + '\n' << Refused;
+    QTest::newRow("NUL after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + '\0' << Refused;
+    QTest::newRow("UTF-16LE without a mark") << utf16(text, Order::Little, false) << Refused;
+    QTest::newRow("UTF-16BE without a mark") << utf16(text, Order::Big, false) << Refused;
+}
+
+void CsvSheetTest::decodesBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Records, records);
+    QCOMPARE(parsed(bytes), records);
+    CsvSheet::Reader reader(bytes);
+    QCOMPARE(reader.Readable(), records != Refused);
+}
+
+// Whatever the texts hold, a written sheet reads back as the same records, a lone blank field too, and
+// still does with a line in Windows-1252 added after it.
 void CsvSheetTest::everyWrittenSheetReadsBack() {
     const QList<QString> pieces = {"a", "Zé", " ", "\t", ",", "\"", "\r", "\n", "\r\n", "'", ""};
     QRandomGenerator random(20240611);
@@ -164,7 +232,8 @@ void CsvSheetTest::everyWrittenSheetReadsBack() {
         QString file;
         for (const QStringList &fields : records)
             file += CsvSheet::Line(fields);
-        QCOMPARE(CsvSheet::Parse(file.toUtf8()), records);
+        QCOMPARE(parsed(file.toUtf8()), records);
+        QCOMPARE(parsed(file.toUtf8() + "M\xFCller,\x80\n"), (records + Records{{"Müller", "€"}}));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/App.h"
 #include "app/Module1.h"
+#include "help/InfoWindow.h"
+#include "mainwindow/MainMenuBar.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Label.h"
@@ -9,6 +11,8 @@
 #include "support/TestCase.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
 #include <QFile>
 #include <QPushButton>
 #include <QSlider>
@@ -26,6 +30,8 @@ private slots:
     void opensInsideTheScreensAvailableArea();
     void theSizeTheUserGivesIsStored_data();
     void theSizeTheUserGivesIsStored();
+    void everyWayOfQuittingKeepsTheTipsWindowsChoice_data();
+    void everyWayOfQuittingKeepsTheTipsWindowsChoice();
     void resizingAnchorsTheControls();
     void textSizeButtonsReachThePreferencesAtClose();
     void closingEmptiesClipboardAndWritesPreferences();
@@ -148,9 +154,10 @@ void MainWindowTest::nonsenseSizesKeepTheWindowUsable() {
     QCOMPARE(w->Listbox1->TextSize(), listSize);
     QVERIFY(w->Listbox1->font().pointSizeF() > 0);
     w->Close();
-    // The size written back is the one the window really had.
+    // The size written back is the one asked for, within the window's own bounds, whatever the screen allowed.
     const QList<QByteArray> lines = prefs().split('\n');
-    QCOMPARE(lines.value(1).toInt(), w->Width());
+    QCOMPARE(lines.value(1).toLongLong(), std::clamp<qint64>(width, 1024, 32000));
+    QCOMPARE(lines.value(2).toLongLong(), std::clamp<qint64>(height, 600, 32000));
     QCOMPARE(lines.value(3), QByteArray(listSize == 13.5 ? "13.5" : listSize == 17 ? "17" : "0"));
 }
 
@@ -216,35 +223,108 @@ void MainWindowTest::opensInsideTheScreensAvailableArea() {
 }
 
 void MainWindowTest::theSizeTheUserGivesIsStored_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("dragged"); // the content size the user drags the window to; no height: untouched
     QTest::addColumn<bool>("quit");
-    QTest::newRow("closing the window") << false;
-    QTest::newRow("the toolbar's Quit") << true;
+    QTest::addColumn<QSize>("kept");
+    const QSize untouched;
+    QTest::newRow("1440x900, untouched") << QSize(1440, 900) << QSize(1101, 634) << untouched << false
+                                         << QSize(1101, 634);
+    // A screen that holds the window smaller changes nothing stored.
+    QTest::newRow("1024x768, untouched") << QSize(1024, 768) << QSize(1101, 634) << untouched << false
+                                         << QSize(1101, 634);
+    QTest::newRow("1024x768, untouched, toolbar Quit")
+        << QSize(1024, 768) << QSize(1101, 634) << untouched << true << QSize(1101, 634);
+    QTest::newRow("800x600, untouched") << QSize(800, 600) << QSize(1101, 634) << untouched << true << QSize(1101, 634);
+    QTest::newRow("30000x20000 held, untouched")
+        << QSize(1366, 768) << QSize(30000, 20000) << untouched << false << QSize(30000, 20000);
+    // What the user drags it to is kept, but never below the window's own minimum.
+    QTest::newRow("1440x900, dragged") << QSize(1440, 900) << QSize(1101, 634) << QSize(1200, 650) << false
+                                       << QSize(1200, 650);
+    QTest::newRow("1366x768, dragged, toolbar Quit")
+        << QSize(1366, 768) << QSize(30000, 20000) << QSize(1200, 650) << true << QSize(1200, 650);
+    QTest::newRow("800x600, dragged past the screen's edge")
+        << QSize(800, 600) << QSize(1101, 634) << QSize(900, 550) << true << QSize(1024, 600);
+    QTest::newRow("1024x768, dragged taller only")
+        << QSize(1024, 768) << QSize(1101, 634) << QSize(Fill, 620) << false << QSize(1024, 620);
 }
 
 void MainWindowTest::theSizeTheUserGivesIsStored() {
+    QFETCH(QSize, screen);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, dragged);
     QFETCH(bool, quit);
-    h->setScreenSize(QSize(1366, 768));
-    Orvalis *w = open(30000, 20000);
+    QFETCH(QSize, kept);
+    h->setScreenSize(screen);
+    Orvalis *w = open(stored.width(), stored.height());
     const int chrome = w->height() - w->Height();
-    const QSize held = QSize(1366, 768) - (w->frameGeometry().size() - w->size()) - QSize(0, chrome);
-    const auto storedSize = [&] {
-        const QList<QByteArray> lines = prefs().split('\n');
-        return QSize(lines.value(1).toInt(), lines.value(2).toInt());
-    };
-    w->Close();
-    QCOMPARE(storedSize(), held); // what the window had, never the nonsense
-
-    w = platform::ImplicitInstance<Orvalis>();
-    QCOMPARE(QSize(w->Width(), w->Height()), held);
-    w->resize(1200, 650 + chrome); // as the window system does while the user drags
-    QApplication::processEvents();
+    const QSize room = screen - (w->frameGeometry().size() - w->size()) - QSize(0, chrome);
+    QCOMPARE(QSize(w->Width(), w->Height()), stored.boundedTo(room));
+    if (dragged.height() > 0) {
+        if (dragged.width() == Fill)
+            dragged.setWidth(w->Width());
+        w->resize(dragged.width(), dragged.height() + chrome); // as the window system does while the user drags
+        QApplication::processEvents();
+        QCOMPARE(QSize(w->Width(), w->Height()), dragged);
+    }
     if (quit) {
         w->MainToolbar1->Click(w->MainToolbar1->QuitButton);
         QCOMPARE(h->quitCodes, QList<int>{0});
     } else {
         w->Close();
     }
-    QCOMPARE(storedSize(), QSize(1200, 650));
+    const QList<QByteArray> lines = prefs().split('\n');
+    QCOMPARE(QSize(lines.value(1).toInt(), lines.value(2).toInt()), kept);
+
+    // The next main window on the same screen opens at what was kept, as far as the screen allows.
+    w = platform::ImplicitInstance<Orvalis>();
+    QCOMPARE(QSize(w->Width(), w->Height()), kept.boundedTo(room));
+}
+
+void MainWindowTest::everyWayOfQuittingKeepsTheTipsWindowsChoice_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("toolbar Quit") << "toolbar";
+    QTest::newRow("File > Quit") << "menu";
+    QTest::newRow("Ctrl+Q in the tips window") << "key";
+    QTest::newRow("a restore's quit") << "restore";
+}
+
+void MainWindowTest::everyWayOfQuittingKeepsTheTipsWindowsChoice() {
+    QFETCH(QString, way);
+    h->createDatabase();
+    const QString backup = h->desktop() + QStringLiteral("/TSYBackup-2024-5-6-1230-00.qdb");
+    QVERIFY(QFile::copy(h->databaseFile(), backup));
+    // Each run has windows at new addresses: closed in no set order, as they once were, the tips window
+    // would close after the main window in about half of the runs, and all eight would pass once in 256.
+    App::Instance()->WritePrefs();
+    for (int run = 0; run < 8; ++run) {
+        Module1::PrefsTipsTicked = 1;
+        Orvalis *w = platform::ImplicitInstance<Orvalis>();
+        QPointer<InfoWindow> tips = platform::ImplicitInstance<InfoWindow>();
+        QVERIFY(tips->CheckBox1->isChecked());
+        tips->CheckBox1->click(); // "Show tips on startup" unticked, the window left open
+        if (way == QLatin1String("toolbar")) {
+            w->MainToolbar1->Click(w->MainToolbar1->QuitButton);
+        } else if (way == QLatin1String("menu")) {
+            QVERIFY(MainMenuBar::Instance()->FindItem(QStringLiteral("FileQuit"))->Trigger());
+        } else if (way == QLatin1String("key")) {
+            tips->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(tips));
+            QTest::keyClick(tips->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            h->choose(backup);
+            h->answer(true);
+            w->MainToolbar1->Click(w->MainToolbar1->RestoreDatabaseButton);
+            QCOMPARE(h->takeMessages().value(1),
+                     QStringLiteral("Tessary will now exit\nRestart with restored databases password"));
+        }
+        QCOMPARE(h->quitCodes, QList<int>{0});
+        QVERIFY(!tips || tips->IsClosed());
+        QCOMPARE(prefs().split('\n').value(0), QByteArray("0"));
+        testing::Harness::closeAllWindows();
+        h->quitCodes.clear();
+    }
 }
 
 void MainWindowTest::resizingAnchorsTheControls() {

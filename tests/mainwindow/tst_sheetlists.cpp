@@ -204,17 +204,16 @@ void SheetListsTest::openingForEditingCopiesTheRowAndKey() {
     QCOMPARE(edit->TextField1->text(), QStringLiteral("first"));
     QCOMPARE(edit->TextField2->text(), QStringLiteral("site"));
     QCOMPARE(edit->TextField5->text(), QStringLiteral("date"));
-    QCOMPARE(Module1::vorn, key);
     QCOMPARE(edit->EntryKey, key);
 
-    // The other sheet's edit window takes its own row, and the shared key follows the last opening.
+    // The other sheet's edit window takes its own row and key; the first keeps its own.
     w->TabPanel1->setCurrentIndex(1);
     w->Listbox2->SetListIndex(0);
     w->MainToolbar1->Click(w->MainToolbar1->EditButton);
     w_edit_tab1 *phone = platform::OpenInstance<w_edit_tab1>();
     QVERIFY(phone);
     QCOMPARE(phone->TextField1->text(), QStringLiteral("person"));
-    QCOMPARE(Module1::vorn, qint64(9));
+    QCOMPARE(phone->EntryKey, qint64(9));
     QCOMPARE(edit->EntryKey, key);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "platform/Database.h"
+#include "platform/Window.h"
 #include "store/EntriesDatabase.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@ Harness::Harness() {
 
     Module1::Db.reset();
     Module1::MasterPassword.clear();
-    Module1::vorn = 0;
     Module1::PrefsTipsTicked = 0;
     Module1::PrefsMainWindowHeight = 0;
     Module1::PrefsMainWindowWidth = 0;
@@ -160,7 +160,8 @@ void Harness::closeAllWindows() {
     for (int round = 0; round < 3; ++round) {
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (QWidget *w : windows) {
-            if (w->isVisible())
+            const auto *window = qobject_cast<const platform::Window *>(w);
+            if (w->isVisible() || (window && !window->IsClosed())) // an editor Lock Screen hid is still open
                 w->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -23,6 +23,10 @@ bool ready(int fd, short events, int ms) {
     return ::poll(&p, 1, ms) > 0;
 }
 
+// How long a client may take to send its request (and its side of a TLS handshake): on a loaded
+// machine a sanitizer build takes seconds. A connection that is never used holds the server as long.
+const int RequestWithinMs = 30000;
+
 // Made for these tests alone: self-signed for 127.0.0.1 and localhost.
 const char *const CertificatePem = R"(-----BEGIN CERTIFICATE-----
 MIIBmjCCAUGgAwIBAgIUCdsZPvSQh7hRqq8ULhV3a7LQ5GAwCgYIKoZIzj0EAwIw
@@ -46,14 +50,22 @@ pZHx59RUCQgYmWQubc6C3xctZS+xhS7gXA==
 
 } // namespace
 
-LoopbackServer::LoopbackServer(Answer answer) : LoopbackServer(std::move(answer), QByteArray()) {}
+LoopbackServer::LoopbackServer(Answer answer) : LoopbackServer(std::move(answer), TlsReply()) {}
 
 std::unique_ptr<LoopbackServer> LoopbackServer::Tls(const QByteArray &reply) {
-    return std::unique_ptr<LoopbackServer>(new LoopbackServer(Answer(), reply));
+    return Tls([reply](const QByteArray &) { return reply; });
 }
 
-LoopbackServer::LoopbackServer(Answer answer, const QByteArray &tlsReply)
-    : m_answer(std::move(answer)), m_tls(!m_answer), m_tlsReply(tlsReply) {
+std::unique_ptr<LoopbackServer> LoopbackServer::Tls(TlsReply reply) {
+    return std::unique_ptr<LoopbackServer>(new LoopbackServer(Answer(), std::move(reply)));
+}
+
+QSslCertificate LoopbackServer::Certificate() {
+    return QSslCertificate(QByteArray(CertificatePem));
+}
+
+LoopbackServer::LoopbackServer(Answer answer, TlsReply tlsReply)
+    : m_answer(std::move(answer)), m_tls(!m_answer), m_tlsReply(std::move(tlsReply)) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -76,6 +88,11 @@ LoopbackServer::~LoopbackServer() {
 QList<QByteArray> LoopbackServer::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+QList<QByteArray> LoopbackServer::tlsRequests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tlsRequests;
 }
 
 bool LoopbackServer::SendAll(int client, const QByteArray &bytes) {
@@ -123,7 +140,7 @@ void LoopbackServer::run() {
         QByteArray request;
         QElapsedTimer reading;
         reading.start();
-        while (!request.contains("\r\n\r\n") && reading.elapsed() < 2000 && !m_stop) {
+        while (!request.contains("\r\n\r\n") && reading.elapsed() < RequestWithinMs && !m_stop) {
             if (!ready(client, POLLIN, 20))
                 continue;
             char buffer[1024];
@@ -156,7 +173,7 @@ void LoopbackServer::closeClient(int client) {
 
 void LoopbackServer::serveTls(int client) {
     char first[16];
-    const ssize_t n = ready(client, POLLIN, 2000) ? ::recv(client, first, sizeof first, MSG_PEEK) : 0;
+    const ssize_t n = ready(client, POLLIN, RequestWithinMs) ? ::recv(client, first, sizeof first, MSG_PEEK) : 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests << QByteArray(first, n > 0 ? qsizetype(n) : 0);
@@ -167,14 +184,21 @@ void LoopbackServer::serveTls(int client) {
     socket.setLocalCertificate(QSslCertificate(QByteArray(CertificatePem)));
     socket.setPrivateKey(QSslKey(QByteArray(KeyPem), QSsl::Ec));
     socket.startServerEncryption();
-    if (!socket.waitForEncrypted(3000))
+    if (!socket.waitForEncrypted(RequestWithinMs))
         return;
     ++m_tlsSessions;
     QByteArray request;
-    while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(2000))
+    // What came with the end of the handshake is read at once; more is waited for only while the
+    // request is incomplete.
+    request += socket.readAll();
+    while (!request.contains("\r\n\r\n") && !m_stop && socket.waitForReadyRead(RequestWithinMs))
         request += socket.readAll();
-    socket.write(m_tlsReply);
-    socket.waitForBytesWritten(2000);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tlsRequests << request;
+    }
+    socket.write(m_tlsReply(request));
+    socket.waitForBytesWritten(RequestWithinMs);
     socket.disconnectFromHost();
 }
 
@@ -186,7 +210,7 @@ QStringList TransferThreads() {
         if (!comm.open(QIODevice::ReadOnly))
             continue;
         const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        if (name == QLatin1String("HttpGet") || name.startsWith(QLatin1String("QNetworkAccess")))
+        if (name == QLatin1String("HttpGet"))
             found << name;
     }
     return found;

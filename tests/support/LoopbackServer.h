@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslCertificate>
 #include <QStringList>
 
 #include <atomic>
@@ -24,6 +25,10 @@ public:
     // each client sends (a TLS handshake begins with 0x16); one that goes through with the
     // handshake anyway is sent `reply`.
     static std::unique_ptr<LoopbackServer> Tls(const QByteArray &reply);
+    // The same, answering each request it decrypts (recorded in tlsRequests()) with `reply(request)`.
+    static std::unique_ptr<LoopbackServer> Tls(std::function<QByteArray(const QByteArray &request)> reply);
+    // The TLS servers' certificate, for a test that vouches for it (it is its own authority).
+    static QSslCertificate Certificate();
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
@@ -34,6 +39,7 @@ public:
     qint64 bytesSent() const { return m_sent; }
     bool stopping() const { return m_stop; }
     int tlsSessions() const { return m_tlsSessions; }
+    QList<QByteArray> tlsRequests() const;
 
     // For answers: false once the client has gone or the server is being dropped.
     bool SendAll(int client, const QByteArray &bytes);
@@ -43,14 +49,16 @@ public:
                             const QByteArray &type = "text/plain");
 
 private:
-    LoopbackServer(Answer answer, const QByteArray &tlsReply);
+    using TlsReply = std::function<QByteArray(const QByteArray &request)>;
+    LoopbackServer(Answer answer, TlsReply tlsReply);
     void run();
     void serveTls(int client);
     void closeClient(int client);
 
     Answer m_answer;
-    bool m_tls = false; // no answer: the TLS server, which sends m_tlsReply
-    QByteArray m_tlsReply;
+    bool m_tls = false; // no answer: the TLS server, which answers with m_tlsReply
+    TlsReply m_tlsReply;
+    QList<QByteArray> m_tlsRequests;
     std::atomic<int> m_tlsSessions{0};
     int m_listen = -1;
     int m_port = 0;
@@ -62,8 +70,8 @@ private:
     std::thread m_thread;
 };
 
-// The threads of HTTP transfers running in this process: the transfer's own and its network
-// manager's (Qt's shared name-lookup threads are not among them).
+// The threads that HTTP transfers of this process still run: those that ask the system for a
+// proxy (the network manager's own thread and Qt's shared name-lookup threads are not among them).
 QStringList TransferThreads();
 
 } // namespace testing

@@ -1,15 +1,10 @@
 #include "XDesktop.h"
 
+#include "XDriver.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace testing::XDesktop {
 
@@ -20,7 +15,7 @@ QString Unavailable() {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("needs ") + QLatin1String(tool);
     }
-    return QString();
+    return XDriver().Problem();
 }
 
 QString xdotool(const QStringList &arguments, int timeoutMs) {
@@ -35,18 +30,20 @@ QString xdotool(const QStringList &arguments, int timeoutMs) {
 }
 
 QString WaitForWindow(const QString &title) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000) {
-        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-        if (!found.isEmpty()) {
-            QThread::msleep(400); // let it finish drawing and take the focus
-            return found.split(u'\n').last();
-        }
-        QThread::msleep(100);
-    }
-    return QString();
+    XDriver x;
+    const XDriver::WindowId found = x.WaitForWindow(title, ProgramAnswersWithinMs);
+    return found ? QString::number(found) : QString();
+}
+
+QString WaitForAnotherWindow(const QString &title, const QString &previous) {
+    XDriver x;
+    const XDriver::WindowId found = x.WaitForWindow(title, ProgramAnswersWithinMs, previous.toULong());
+    return found ? QString::number(found) : QString();
+}
+
+bool WaitUntilGone(const QString &title) {
+    XDriver x;
+    return x.WaitUntil([&x, &title] { return x.Windows(title).isEmpty(); }, ProgramAnswersWithinMs);
 }
 
 bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra) {
@@ -63,38 +60,23 @@ bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironm
 }
 
 QPoint TopLeft(const QString &window) {
-    QPoint at;
-    for (const QString &line :
-         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n')) {
-        if (line.startsWith(QLatin1String("X=")))
-            at.setX(line.mid(2).toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            at.setY(line.mid(2).toInt());
-    }
-    return at;
+    return XDriver().TopLeft(window.toULong());
 }
 
 void Click(const QString &window, QPoint spot, int clicks) {
-    const QPoint at = TopLeft(window) + spot;
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
-             QStringLiteral("80"), QStringLiteral("1")});
-    QThread::msleep(400);
+    XDriver().ClickAt(window.toULong(), spot, clicks);
 }
 
 void Focus(const QString &window) {
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    QThread::msleep(150);
+    XDriver().Focus(window.toULong());
 }
 
 void Type(const QString &text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    XDriver().Type(text);
 }
 
 void Key(const QString &keys) {
-    xdotool({QStringLiteral("key"), keys});
-    QThread::msleep(300);
+    XDriver().Keys(keys);
 }
 
 QString Clipboard() {
@@ -117,62 +99,6 @@ QString Selection(const QString &selection, const QString &target) {
 
 // ---- Under a window manager -------------------------------------------------------------------
 
-namespace {
-
-// One short connection to the X server for each question.
-class XServer {
-public:
-    XServer() : m_c(xcb_connect(nullptr, nullptr)) {
-        if (!xcb_connection_has_error(m_c))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XServer() { xcb_disconnect(m_c); }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    bool ok() const { return m_root != XCB_NONE; }
-    xcb_connection_t *c() const { return m_c; }
-    xcb_window_t root() const { return m_root; }
-
-    xcb_atom_t atom(const char *name) const {
-        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 1, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-        free(reply);
-        return atom;
-    }
-    // A property of 32-bit values (CARDINAL or WINDOW), empty when the window has none.
-    QList<quint32> values(xcb_window_t window, const char *property) const {
-        QList<quint32> values;
-        const xcb_atom_t name = atom(property);
-        if (name == XCB_NONE)
-            return values;
-        auto *reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, name, XCB_ATOM_ANY, 0, 64), nullptr);
-        if (reply && reply->format == 32) {
-            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-                values << data[i];
-        }
-        free(reply);
-        return values;
-    }
-    QRect geometry(xcb_window_t window) const {
-        QRect rect;
-        auto *size = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
-        auto *at = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
-        if (size && at)
-            rect = QRect(at->dst_x, at->dst_y, size->width, size->height);
-        free(size);
-        free(at);
-        return rect;
-    }
-
-private:
-    xcb_connection_t *m_c;
-    xcb_window_t m_root = XCB_NONE;
-};
-
-} // namespace
-
 QString StartWindowManager(QProcess &manager) {
     if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
         return QStringLiteral("needs openbox");
@@ -180,82 +106,44 @@ QString StartWindowManager(QProcess &manager) {
     manager.start();
     if (!manager.waitForStarted())
         return QStringLiteral("openbox did not start");
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000) {
-        const XServer x;
-        if (x.ok() && !x.values(x.root(), "_NET_SUPPORTING_WM_CHECK").isEmpty())
-            return QString();
-        QThread::msleep(100);
-    }
-    return QStringLiteral("openbox did not take over the display");
+    XDriver x;
+    if (!x.WaitUntil([&x] { return !x.Property(x.Root(), "_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 15000))
+        return QStringLiteral("openbox did not take over the display");
+    return QString();
 }
 
 QRect ClientGeometry(const QString &window) {
-    const XServer x;
-    return x.ok() ? x.geometry(window.toUInt()) : QRect();
+    return XDriver().Geometry(window.toULong());
 }
 
 QRect FrameGeometry(const QString &window) {
-    const XServer x;
-    if (!x.ok())
-        return QRect();
-    const QList<quint32> extents = x.values(window.toUInt(), "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    XDriver x;
+    const QList<quint32> extents = x.Property(window.toULong(), "_NET_FRAME_EXTENTS"); // left, right, top, bottom
     if (extents.size() != 4)
         return QRect();
-    return x.geometry(window.toUInt()).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return x.Geometry(window.toULong()).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 QRect WorkArea() {
-    const XServer x;
-    if (!x.ok())
-        return QRect();
-    const QList<quint32> area = x.values(x.root(), "_NET_WORKAREA");
+    XDriver x;
+    const QList<quint32> area = x.Property(x.Root(), "_NET_WORKAREA");
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
-    return x.geometry(x.root());
+    return x.Geometry(x.Root());
 }
 
 QImage TopPopup() {
-    const XServer x;
-    if (!x.ok())
-        return QImage();
-    auto *tree = xcb_query_tree_reply(x.c(), xcb_query_tree(x.c(), x.root()), nullptr);
-    if (!tree)
-        return QImage();
-    QImage picture;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && picture.isNull(); --i) { // topmost first
-        auto *attributes =
-            xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), children[i]), nullptr);
-        const bool popup =
-            attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect;
-        free(attributes);
-        if (!popup)
-            continue;
-        const QRect at = x.geometry(children[i]);
-        auto *image = xcb_get_image_reply(x.c(),
-                                          xcb_get_image(x.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, children[i], 0, 0,
-                                                        uint16_t(at.width()), uint16_t(at.height()), ~0u),
-                                          nullptr);
-        if (image && image->depth >= 24 && xcb_get_image_data_length(image) >= at.width() * at.height() * 4)
-            picture = QImage(xcb_get_image_data(image), at.width(), at.height(), QImage::Format_RGB32).copy();
-        free(image);
-    }
-    free(tree);
-    return picture;
+    return XDriver().TopPopup();
 }
 
 void Activate(const QString &window) {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(200);
+    XDriver().Activate(window.toULong());
 }
 
 void ClickAt(QPoint onScreen) {
-    xdotool({QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y())});
-    QThread::msleep(100);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(400);
+    XDriver x;
+    x.MoveTo(onScreen);
+    x.Click();
 }
 
 } // namespace testing::XDesktop

@@ -11,8 +11,14 @@ class QProcess;
 
 namespace testing {
 
-// Drives the real program in an X server as a user does, through xdotool and xclip.
+// Drives the real program in an X server as a user does. Each input has reached the X server when
+// the call returns, and the program handles inputs in the order they came: what one input leads to
+// is waited for (a window, a focus), never a fixed time.
 namespace XDesktop {
+
+// How long the program may take to answer on a loaded machine: a sanitizer build under a load of 20
+// takes half a minute to open its first window. Only a program that never answers waits this long.
+inline constexpr int ProgramAnswersWithinMs = 120000;
 
 // Where the controls sit in the main window, counted from its top left corner (menu bar included).
 namespace MainWindowSpots {
@@ -31,12 +37,19 @@ inline const QPoint ClipboardTick(16 + 37, 107 + 42);
 QString Unavailable();
 
 QString xdotool(const QStringList &arguments, int timeoutMs = 15000);
-// The visible window of exactly this title, waited for up to 20 seconds; "" when none comes.
+// The visible window of exactly this title, waited for; "" when none comes.
 QString WaitForWindow(const QString &title);
+// The same, for a window other than `previous`.
+QString WaitForAnotherWindow(const QString &title, const QString &previous);
+// Whether every visible window of this title goes in time.
+bool WaitUntilGone(const QString &title);
 QPoint TopLeft(const QString &window);
 void Click(const QString &window, QPoint spot, int clicks = 1);
+// Gives the window the keyboard; returns once the X server says it has it.
 void Focus(const QString &window);
+// Printable ASCII text.
 void Type(const QString &text);
+// Keys as xdotool names them: "Return", "ctrl+q".
 void Key(const QString &keys);
 QString Clipboard();
 // A selection's contents ("clipboard", "primary") as xclip reads them, in the given target type or as

@@ -112,7 +112,8 @@ std::pair<Figure, Figure> Measures::Unlock() {
             // The stored verifier as the login window read it, checked once on its own.
             QElapsedTimer timer;
             timer.start();
-            require(PasswordVerifier::Matches(Module1::MasterPassword, typed), "the password does not verify");
+            require(PasswordVerifier::Matches(Module1::MasterPassword, typed) == PasswordVerifier::Match::Yes,
+                    "the password does not verify");
             if (run > 0)
                 verifications.push_back(double(timer.nsecsElapsed()) / 1e6);
         },

@@ -60,11 +60,14 @@ bool answer(Run &run) {
         return false;
     run.x.Focus(box);
     run.x.Key(QStringLiteral("Return"));
-    QElapsedTimer waited;
-    waited.start();
-    while (run.x.IsShown(box) && waited.elapsed() < 10000)
-        QThread::msleep(20);
-    return !run.x.IsShown(box);
+    return run.x.x().WaitUntil([&run, box] { return !run.x.IsShown(box); }, 10000);
+}
+
+// Opens the File menu of the main window and waits until it shows.
+bool openFileMenu(Run &run) {
+    run.x.Focus(run.main);
+    run.x.Key(QStringLiteral("f"), {QStringLiteral("alt")});
+    return run.x.x().WaitUntil([&run] { return !run.x.x().TopPopup().isNull(); }, 10000);
 }
 
 const std::vector<Path> &paths() {
@@ -84,12 +87,7 @@ const std::vector<Path> &paths() {
          }},
         {"quit-menu",
          [](Run &run) {
-             if (!logIn(run))
-                 return false;
-             run.x.Focus(run.main);
-             run.x.Key(QStringLiteral("f"), {QStringLiteral("alt")}); // File opens with Quit active
-             QThread::msleep(300);
-             return true;
+             return logIn(run) && openFileMenu(run); // File opens with Quit active
          },
          [](Run &run) {
              run.quitting.start();
@@ -117,20 +115,21 @@ const std::vector<Path> &paths() {
              run.x.ClickAt(generator, SaveToClipboard);
              run.x.ClickAt(generator, GeneratedPassword, 2); // selects the password
              run.x.ClickAt(generator, CloseGenerator);
-             return run.x.OwnerOf("CLIPBOARD") != 0 && run.x.OwnerOf("PRIMARY") != 0;
+             return run.x.x().WaitUntil(
+                 [&run, generator] {
+                     return !run.x.IsShown(generator) && run.x.OwnerOf("CLIPBOARD") != 0 &&
+                            run.x.OwnerOf("PRIMARY") != 0;
+                 },
+                 30000);
          },
          quitWithKeys},
         {"quit-after-update-check",
          [](Run &run) {
-             if (!logIn(run))
-                 return false;
              // Commands › Check For Update: from File two menus to the right, then its last item.
-             run.x.Focus(run.main);
-             run.x.Key(QStringLiteral("f"), {QStringLiteral("alt")});
-             for (const char *key : {"Right", "Right", "Up", "Return"}) {
-                 QThread::msleep(150);
+             if (!logIn(run) || !openFileMenu(run))
+                 return false;
+             for (const char *key : {"Right", "Right", "Up", "Return"})
                  run.x.Key(QString::fromLatin1(key));
-             }
              return answer(run);
          },
          quitWithKeys},

@@ -57,7 +57,6 @@ World::World(int entries) {
 
     Module1::Db.reset();
     Module1::MasterPassword.clear();
-    Module1::vorn = 0;
 
     // What the program does before its first window: preferences, then the first-run creation.
     App::Instance()->Event_Open();

@@ -1,0 +1,231 @@
+// Where the real program's windows stand under a window manager, on the screen xvfb-run gives it:
+// the login window inside the screen, a stored size that a small screen leaves alone, the dialog
+// windows above the main window, the generator and the help centre in the middle.
+#include "XWindowState.h"
+#include "support/TestCase.h"
+#include "support/XDesktop.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace testing;
+
+class WindowPlacesTest : public testing::TestCase {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loginWindowStaysOnTheScreen();
+    void aSmallScreenLeavesTheStoredSizeAlone();
+    void dialogWindowsStayAboveTheMainWindow();
+    void generatorAndHelpOpenInTheMiddle();
+
+private:
+    void startProgram();
+    void stopProgram();
+    QString logIn();
+    QSize storedSize() const;
+    static void clickOn(const QString &window, QPoint spot);
+
+    QProcess m_manager;
+    QProcess m_program;
+};
+
+void WindowPlacesTest::initTestCase() {
+    QString unavailable = XDesktop::Unavailable();
+    if (unavailable.isEmpty())
+        unavailable = XDesktop::StartWindowManager(m_manager);
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+}
+
+void WindowPlacesTest::cleanupTestCase() {
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+    if (m_manager.state() != QProcess::NotRunning) {
+        m_manager.terminate();
+        m_manager.waitForFinished(5000);
+    }
+}
+
+void WindowPlacesTest::startProgram() {
+    if (m_program.state() != QProcess::NotRunning) { // left behind by a test that failed
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
+}
+
+void WindowPlacesTest::stopProgram() {
+    QVERIFY(m_program.waitForFinished(20000));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+}
+
+void WindowPlacesTest::clickOn(const QString &window, QPoint spot) {
+    XDesktop::ClickAt(XDesktop::ClientGeometry(window).topLeft() + spot);
+}
+
+// Logs in and closes the tips; the main window's id.
+QString WindowPlacesTest::logIn() {
+    using namespace XDesktop;
+    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    if (login.isEmpty())
+        return QString();
+    Activate(login);
+    Type(QStringLiteral("5079"));
+    Key(QStringLiteral("Return"));
+    const QString main = WaitForWindow(QStringLiteral("Tessary"));
+    const QString tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
+    if (!tips.isEmpty()) {
+        Activate(tips);
+        Key(QStringLiteral("Return")); // Close is its default button
+    }
+    return main;
+}
+
+QSize WindowPlacesTest::storedSize() const {
+    QFile file(h->prefsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    return QSize(lines.value(1).toInt(), lines.value(2).toInt());
+}
+
+void WindowPlacesTest::loginWindowStaysOnTheScreen() {
+    using namespace XDesktop;
+    startProgram();
+    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+    const QRect area = WorkArea();
+    QTRY_VERIFY2(area.contains(FrameGeometry(login)), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                                     .arg(FrameGeometry(login).x())
+                                                                     .arg(FrameGeometry(login).y())
+                                                                     .arg(FrameGeometry(login).width())
+                                                                     .arg(FrameGeometry(login).height())));
+    // Quit, the right-most control, is there to click.
+    const QRect client = ClientGeometry(login);
+    const int menuBar = client.height() - 476;
+    QVERIFY2(menuBar > 0 && menuBar < 60, qPrintable(QString::number(menuBar)));
+    QVERIFY(client.width() >= 730 + 65);
+    clickOn(login, QPoint(730 + 32, menuBar + 414 + 15));
+    stopProgram();
+}
+
+void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
+    using namespace XDesktop;
+    startProgram();
+    QString main = logIn();
+    QVERIFY(!main.isEmpty());
+    QTRY_VERIFY(WorkArea().contains(FrameGeometry(main)));
+    const QSize held = ClientGeometry(main).size();
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+    QCOMPARE(storedSize(), QSize(1101, 634));
+
+    // What the user drags it to is kept, never below the window's own minimum of 1024 x 600. Where the
+    // screen holds the window to its height, the user can only drag it larger; on a screen 600 high its
+    // content stays lower than 600 even then.
+    startProgram();
+    main = logIn();
+    QVERIFY(!main.isEmpty());
+    QTRY_COMPARE(ClientGeometry(main).size(), held);
+    const bool heldHigh = FrameGeometry(main).height() >= WorkArea().height();
+    const QSize dragged = heldHigh ? held + QSize(30, 30) : held - QSize(0, 20);
+    const QSize expected =
+        heldHigh ? QSize(std::max(1024, dragged.width()), 600) : QSize(std::max(1024, dragged.width()), 634 - 20);
+    xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
+    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+    QCOMPARE(storedSize(), expected);
+}
+
+void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
+    using namespace XDesktop;
+    using namespace XDesktop::MainWindowSpots;
+    startProgram();
+    const QString main = logIn();
+    QVERIFY(!main.isEmpty());
+    // Near the main window's left edge, beside the tab panel's list, where no dialog stands.
+    const QPoint onTheList(30, FirstRow.y() + 100);
+
+    Activate(main);
+    clickOn(main, New);
+    const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
+    QVERIFY(!editor.isEmpty());
+    QCOMPARE(xstate::TransientFor(editor), xstate::id(main));
+    // A click on the main window makes it the active one, with the editor still in front of it.
+    clickOn(main, onTheList);
+    QTRY_COMPARE(xstate::Active(), xstate::id(main));
+    QVERIFY(xstate::Above(editor, main));
+
+    Key(QStringLiteral("ctrl+m"));
+    const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
+    QVERIFY(!master.isEmpty());
+    QCOMPARE(xstate::TransientFor(master), xstate::id(main));
+    clickOn(main, onTheList);
+    QTRY_COMPARE(xstate::Active(), xstate::id(main));
+    QVERIFY(xstate::Above(master, main));
+    QVERIFY(xstate::Above(editor, main));
+
+    // Locked and logged in again: the editor stays above the new main window.
+    Key(QStringLiteral("ctrl+l"));
+    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
+    QVERIFY(!login.isEmpty());
+    QTRY_VERIFY(!xstate::Shown(editor) && !xstate::Shown(main));
+    Activate(login);
+    Type(QStringLiteral("5079"));
+    Key(QStringLiteral("Return"));
+    const QString next = WaitForWindow(QStringLiteral("Tessary"));
+    QVERIFY(!next.isEmpty());
+    QTRY_VERIFY(xstate::Shown(editor));
+    QCOMPARE(xstate::TransientFor(editor), xstate::id(next));
+    clickOn(next, onTheList);
+    QTRY_COMPARE(xstate::Active(), xstate::id(next));
+    QVERIFY(xstate::Above(editor, next));
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+}
+
+void WindowPlacesTest::generatorAndHelpOpenInTheMiddle() {
+    using namespace XDesktop;
+    startProgram();
+    const QString main = logIn();
+    QVERIFY(!main.isEmpty());
+    const QRect screen = WorkArea();
+    for (const char *title : {"Password Generator", "Help Centre"}) {
+        Activate(main);
+        if (QLatin1String(title) == QLatin1String("Password Generator")) {
+            Key(QStringLiteral("ctrl+p"));
+        } else {
+            // Commands › Help: the third item from the menu's end.
+            clickOn(main, MenuTitles::Commands);
+            QTRY_VERIFY(!TopPopup().isNull());
+            for (int up = 0; up < 3; ++up)
+                Key(QStringLiteral("Up"));
+            Key(QStringLiteral("Return"));
+        }
+        const QString opened = WaitForWindow(QLatin1String(title));
+        QVERIFY2(!opened.isEmpty(), title);
+        QTRY_VERIFY2(screen.contains(FrameGeometry(opened)), title);
+        const QRect frame = FrameGeometry(opened);
+        const QSize border = frame.size() - ClientGeometry(opened).size();
+        if (frame.width() + border.width() >= screen.width() || frame.height() + border.height() >= screen.height())
+            continue; // held inside a screen it hardly fits
+        // Centred by its content: the frame's middle is off the screen's by no more than the frame.
+        const QPoint off = frame.center() - screen.center();
+        QVERIFY2(std::abs(off.x()) <= border.width() && std::abs(off.y()) <= border.height(),
+                 qPrintable(QStringLiteral("%1 off by %2,%3").arg(QLatin1String(title)).arg(off.x()).arg(off.y())));
+    }
+    Activate(main);
+    Key(QStringLiteral("ctrl+q"));
+    stopProgram();
+}
+
+TESSARY_TEST_MAIN(WindowPlacesTest)
+#include "tst_windowplaces.moc"
