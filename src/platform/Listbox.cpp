@@ -136,8 +136,13 @@ void Listbox::RemoveRow(int row) {
     const QModelIndex current = currentIndex();
     const std::vector<int> selected = selectedRows();
     if ((current.isValid() && current.row() == row) ||
-        std::find(selected.begin(), selected.end(), row) != selected.end())
-        SetListIndex(-1);
+        std::find(selected.begin(), selected.end(), row) != selected.end()) {
+        // Cleared behind the view's back: the removal makes it repaint every row shown anyway, and
+        // repainting the leaving row first (and its column's heading) would be work thrown away.
+        // The list's change handler still hears of it.
+        selectionModel()->reset();
+        noticeSelection();
+    }
     m_model->RemoveRow(row);
 }
 

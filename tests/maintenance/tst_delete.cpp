@@ -5,6 +5,10 @@
 #include "support/TestCase.h"
 
 #include <QFile>
+#include <QImage>
+#include <QScreen>
+
+#include <functional>
 
 using fixture::entries;
 
@@ -15,6 +19,8 @@ private slots:
     void deletesTheSelectedEntryOnly();
     void nothingIsSelectedAfterADelete_data();
     void nothingIsSelectedAfterADelete();
+    void theScreenShowsTheListWithoutTheRow_data();
+    void theScreenShowsTheListWithoutTheRow();
     void deletingTheOnlyEntryLeavesAnEmptySheet();
     void keyWithBlanksIsTrimmed();
     void keyThatIsNotANumberDeletesNothing_data();
@@ -106,6 +112,65 @@ void DeleteTest::nothingIsSelectedAfterADelete() {
     toolbar->Click(toolbar->DeleteButton);
     QCOMPARE(h->takeMessages(), QStringList());
     QCOMPARE(entries(*h, tab).size(), 2);
+}
+
+void DeleteTest::theScreenShowsTheListWithoutTheRow_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("row");
+    for (int tab : {0, 1})
+        for (int row : {0, 2})
+            QTest::addRow("%s, row %d", tab == 0 ? "My Passwords" : "My Telephone Numbers", row) << tab << row;
+}
+
+// What the window has painted, read back from its backing store: unlike a fresh rendering, it goes
+// stale when a change is not repainted.
+static QImage shownRows(Orvalis *w, platform::Listbox *list) {
+    const QPoint at = list->viewport()->mapTo(w, QPoint(0, 0));
+    return w->screen()
+        ->grabWindow(w->winId(), at.x(), at.y(), list->viewport()->width(), list->viewport()->height())
+        .toImage();
+}
+
+static bool anyPixel(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+void DeleteTest::theScreenShowsTheListWithoutTheRow() {
+    QFETCH(int, tab);
+    QFETCH(int, row);
+    Orvalis *w = fill(tab);
+    platform::Listbox *list = fixture::sheetList(w, tab);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRgb highlight = list->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactiveHighlight = list->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    const auto highlighted = [&](QRgb pixel) {
+        return pixel == highlight || pixel == inactiveHighlight;
+    };
+    // Dark text on the rows' light backgrounds, or the highlight of the selected row.
+    const auto drawn = [&](QRgb pixel) {
+        return qGray(pixel) < 100 || highlighted(pixel);
+    };
+    const QRect rows = list->viewport()->rect();
+    const QRect thirdRow = list->visualRect(list->model()->index(2, 1))
+                               .united(list->visualRect(list->model()->index(2, list->ColumnCount() - 1)));
+    list->SetListIndex(row);
+    // Before: three rows on the screen, one of them highlighted.
+    QTRY_VERIFY(anyPixel(shownRows(w, list), thirdRow, drawn) && anyPixel(shownRows(w, list), rows, highlighted));
+
+    h->answer(true);
+    w->MainToolbar1->Click(w->MainToolbar1->DeleteButton);
+    h->takeMessages();
+
+    // After: the rows below have moved up, the third place is empty and nothing is highlighted.
+    QCOMPARE(list->ListCount(), 2);
+    QTRY_VERIFY(!anyPixel(shownRows(w, list), thirdRow, drawn) && !anyPixel(shownRows(w, list), rows, highlighted));
+    // The first row keeps its band.
+    const QPoint firstRow = list->visualRect(list->model()->index(0, 1)).center() + QPoint(60, 0);
+    QCOMPARE(shownRows(w, list).pixelColor(firstRow), QColor(0xE3, 0xF6, 0xFA));
 }
 
 void DeleteTest::deletingTheOnlyEntryLeavesAnEmptySheet() {
