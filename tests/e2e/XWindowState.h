@@ -111,6 +111,29 @@ inline int DarkPixels(const QString &window, const QRect &area) {
     return dark;
 }
 
+// Whether the window shows anything yet: one not yet painted is a single colour all over, and a
+// click on it can come before the program is ready to take it.
+inline bool Painted(const QString &window) {
+    const Connection x;
+    auto *geometry = xcb_get_geometry_reply(x.c(), xcb_get_geometry(x.c(), id(window)), nullptr);
+    if (!geometry)
+        return false;
+    auto *image = xcb_get_image_reply(
+        x.c(),
+        xcb_get_image(x.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, id(window), 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr);
+    bool painted = false;
+    if (image && image->depth >= 24 && xcb_get_image_data_length(image) >= geometry->width * geometry->height * 4) {
+        const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image));
+        const int count = geometry->width * geometry->height;
+        for (int i = 1; i < count && !painted; ++i)
+            painted = (pixels[i] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF);
+    }
+    free(image);
+    free(geometry);
+    return painted;
+}
+
 // The window that has the focus, as the window manager reports it.
 inline quint32 Active() {
     const Connection x;

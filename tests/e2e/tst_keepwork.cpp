@@ -1,7 +1,7 @@
 // The real program under a window manager keeps what the user typed or chose: entry windows across
 // Lock Screen, and every window's choices across each way of quitting.
 #include "XWindowState.h"
-#include "support/TestCase.h"
+#include "ManagedProgramTest.h"
 #include "support/XDesktop.h"
 
 #include <QDir>
@@ -12,62 +12,20 @@
 
 using namespace testing;
 
-class KeepWorkTest : public testing::TestCase {
+class KeepWorkTest : public testing::ManagedProgramTest {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void lockScreenKeepsEntryWindowsForAfterTheLogin();
     void quittingKeepsTheTipsWindowsChoice_data();
     void quittingKeepsTheTipsWindowsChoice();
 
 private:
-    void startProgram();
-    void stopProgram();
     // The visible windows of this title.
     static QSet<QString> windowsTitled(const char *title);
     // The window of this title that was not there before, waited for; "" when none comes.
     QString newWindow(const char *title, const QSet<QString> &before);
     QString logIn(const QString &password = QStringLiteral("5079"));
-    // A click, or a double-click, at a spot of a window's client area.
-    static void clickOn(const QString &window, QPoint spot, int clicks = 1);
-
-    QProcess m_manager;
-    QProcess m_program;
 };
-
-void KeepWorkTest::initTestCase() {
-    QString unavailable = XDesktop::Unavailable();
-    if (unavailable.isEmpty())
-        unavailable = XDesktop::StartWindowManager(m_manager);
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
-}
-
-void KeepWorkTest::cleanupTestCase() {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    if (m_manager.state() != QProcess::NotRunning) {
-        m_manager.terminate();
-        m_manager.waitForFinished(5000);
-    }
-}
-
-void KeepWorkTest::startProgram() {
-    if (m_program.state() != QProcess::NotRunning) { // left behind by a test that failed
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
-}
-
-void KeepWorkTest::stopProgram() {
-    QVERIFY(m_program.waitForFinished(20000));
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
-}
 
 QSet<QString> KeepWorkTest::windowsTitled(const char *title) {
     const QString found =
@@ -86,14 +44,7 @@ QString KeepWorkTest::newWindow(const char *title, const QSet<QString> &before) 
         found = now.isEmpty() ? QString() : *now.begin();
         return !found.isEmpty();
     };
-    return QTest::qWaitFor(appeared, 20000) ? found : QString();
-}
-
-void KeepWorkTest::clickOn(const QString &window, QPoint spot, int clicks) {
-    const QPoint at = XDesktop::ClientGeometry(window).topLeft() + spot;
-    XDesktop::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    XDesktop::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    return QTest::qWaitFor(appeared, XDesktop::ProgramAnswersWithinMs) ? found : QString();
 }
 
 // Logs in at the login window shown; the main window's id, or "" when none opened.
@@ -124,7 +75,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
 
     // The password entry opened for editing, its information changed.
     Activate(main);
-    clickOn(main, FirstRow, 2);
+    XDesktop::Click(main, FirstRow, 2);
     const QString edit = newWindow("Data Insert Window", {});
     QVERIFY(!edit.isEmpty());
     Activate(edit);
@@ -132,8 +83,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Type(QStringLiteral("Bank changed"));
     // A new telephone entry, its five fields filled.
     Activate(main);
-    clickOn(main, TelephoneTab);
-    clickOn(main, New);
+    XDesktop::Click(main, TelephoneTab);
+    XDesktop::Click(main, New);
     const QString phone = newWindow("Data Insert Window", {edit});
     QVERIFY(!phone.isEmpty());
     Activate(phone);
@@ -148,7 +99,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
     // Nothing of them shows, is listed or can take the focus while locked.
-    QTRY_VERIFY(!xstate::Shown(edit) && !xstate::Shown(phone) && !xstate::Shown(main));
+    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(edit) && !xstate::Shown(phone) && !xstate::Shown(main),
+                             XDesktop::ProgramAnswersWithinMs);
     QVERIFY(!xstate::Stacking().contains(xstate::id(edit)) && !xstate::Stacking().contains(xstate::id(phone)));
 
     // A wrong password first: its message shows, Login is locked for a while, and the windows stay away.
@@ -157,31 +109,34 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     const QRect message(497, loginClient.height() - 476 + 250, 204, 20); // the login window's message line
     Type(QStringLiteral("wrong"));
     Key(QStringLiteral("Return"));
-    QTRY_VERIFY(xstate::DarkPixels(login, message) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(xstate::DarkPixels(login, message) > 0, XDesktop::ProgramAnswersWithinMs);
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Type(QStringLiteral("5079"));
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::DarkPixels(login, message), 0, 20000); // the lock-out is over
+    // The lock-out is over.
+    QTRY_COMPARE_WITH_TIMEOUT(xstate::DarkPixels(login, message), 0, XDesktop::ProgramAnswersWithinMs);
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!next.isEmpty() && next != main);
 
     // Back as they were, above the new main window.
-    QTRY_VERIFY(xstate::Shown(edit) && xstate::Shown(phone));
-    QTRY_COMPARE(xstate::TransientFor(edit), xstate::id(next));
+    QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(edit) && xstate::Shown(phone), XDesktop::ProgramAnswersWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(xstate::TransientFor(edit), xstate::id(next), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(xstate::TransientFor(phone), xstate::id(next));
     Activate(phone);
     Key(QStringLiteral("Return")); // Save Data
-    QTRY_COMPARE(h->query(QStringLiteral("SELECT tname1, tadd1, temail1, thomephone1, tmobile1 FROM telephone")),
-                 QList<QStringList>{typed});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        h->query(QStringLiteral("SELECT tname1, tadd1, temail1, thomephone1, tmobile1 FROM telephone")),
+        QList<QStringList>{typed}, XDesktop::ProgramAnswersWithinMs);
     Activate(edit);
     Key(QStringLiteral("Return")); // Update Data
-    QTRY_COMPARE(h->query(QStringLiteral("SELECT c1, info1 FROM tessary")),
-                 (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bank changed")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(h->query(QStringLiteral("SELECT c1, info1 FROM tessary")),
+                              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bank changed")}}),
+                              XDesktop::ProgramAnswersWithinMs);
 
     // Only Quit discards them: one locked away, then the login window's Quit.
     Activate(next);
-    clickOn(next, FirstRow, 2);
+    XDesktop::Click(next, FirstRow, 2);
     const QString again = newWindow("Data Insert Window", {});
     QVERIFY(!again.isEmpty());
     Activate(again);
@@ -190,8 +145,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Key(QStringLiteral("ctrl+l"));
     const QString lastLogin = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!lastLogin.isEmpty());
-    QTRY_VERIFY(!xstate::Shown(again));
-    clickOn(lastLogin, QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15)); // Quit
+    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(again) && xstate::Painted(lastLogin), XDesktop::ProgramAnswersWithinMs);
+    XDesktop::Click(lastLogin, QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15)); // Quit
     stopProgram();
     QCOMPARE(h->query(QStringLiteral("SELECT c1, info1 FROM tessary")),
              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bank changed")}}));
@@ -215,9 +170,18 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
         QVERIFY(!main.isEmpty());
         const QString tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
         QVERIFY(!tips.isEmpty());
-        clickOn(tips, QPoint(20 + 10, 360 + 10)); // unticks "Show tips on startup"
+        // A click that comes before the window's first paint can be lost: wait until the box shows
+        // its tick (a window not yet painted is black all over), then until it shows none.
+        const QRect box(20, 360, 18, 20);
+        const auto darkInBox = [&tips, &box] {
+            return xstate::DarkPixels(tips, box);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(darkInBox() > 0 && darkInBox() < box.width() * box.height(),
+                                 XDesktop::ProgramAnswersWithinMs);
+        XDesktop::Click(tips, QPoint(20 + 10, 360 + 10)); // unticks "Show tips on startup"
+        QTRY_COMPARE_WITH_TIMEOUT(darkInBox(), 0, XDesktop::ProgramAnswersWithinMs);
         if (way == QLatin1String("toolbar"))
-            clickOn(main, MainWindowSpots::Quit);
+            XDesktop::Click(main, MainWindowSpots::Quit);
         else
             Key(way);
         stopProgram();

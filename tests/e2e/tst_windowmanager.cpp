@@ -1,4 +1,4 @@
-#include "support/TestCase.h"
+#include "ManagedProgramTest.h"
 #include "support/XDesktop.h"
 
 #include <QDir>
@@ -10,23 +10,16 @@ using namespace testing;
 
 // The real program on a screen of the size xvfb-run gives it, under a real window manager: windows
 // get frames, the focus moves as the window manager decides and the keyboard goes where a user's would.
-class WindowManagerTest : public testing::TestCase {
+class WindowManagerTest : public testing::ManagedProgramTest {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void mainWindowFitsTheScreen_data();
     void mainWindowFitsTheScreen();
     void commandShortcutsFollowTheMainWindow();
 
 private:
-    void startProgram();
     QString logIn();
     QList<int> storedPrefs() const;
-    void stopProgram();
-
-    QProcess m_manager;
-    QProcess m_program;
 };
 
 // Pixels as dark as an enabled item's text; a disabled item's text is light grey.
@@ -46,40 +39,6 @@ static int lightPixels(const QImage &picture) {
             light += qGray(picture.pixel(x, y)) > 200;
     }
     return light;
-}
-
-void WindowManagerTest::initTestCase() {
-    QString unavailable = XDesktop::Unavailable();
-    if (unavailable.isEmpty())
-        unavailable = XDesktop::StartWindowManager(m_manager);
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
-}
-
-void WindowManagerTest::cleanupTestCase() {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    if (m_manager.state() != QProcess::NotRunning) {
-        m_manager.terminate();
-        m_manager.waitForFinished(5000);
-    }
-}
-
-void WindowManagerTest::startProgram() {
-    if (m_program.state() != QProcess::NotRunning) { // left behind by a test that failed
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
-}
-
-void WindowManagerTest::stopProgram() {
-    QVERIFY(m_program.waitForFinished(XDesktop::ProgramAnswersWithinMs));
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    // A sanitizer build says why it ended otherwise.
-    QVERIFY2(m_program.exitCode() == 0, m_program.readAllStandardError().right(6000).constData());
 }
 
 // Logs in at the login window and closes the tips; the main window's id.
@@ -173,7 +132,7 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     startProgram();
     main = logIn();
     QVERIFY(!main.isEmpty());
-    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();

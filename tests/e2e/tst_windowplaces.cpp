@@ -2,7 +2,7 @@
 // the login window inside the screen, a stored size that a small screen leaves alone, the dialog
 // windows above the main window, the generator and the help centre in the middle.
 #include "XWindowState.h"
-#include "support/TestCase.h"
+#include "ManagedProgramTest.h"
 #include "support/XDesktop.h"
 
 #include <QFile>
@@ -10,63 +10,18 @@
 
 using namespace testing;
 
-class WindowPlacesTest : public testing::TestCase {
+class WindowPlacesTest : public testing::ManagedProgramTest {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void loginWindowStaysOnTheScreen();
     void aSmallScreenLeavesTheStoredSizeAlone();
     void dialogWindowsStayAboveTheMainWindow();
     void generatorAndHelpOpenInTheMiddle();
 
 private:
-    void startProgram();
-    void stopProgram();
     QString logIn();
     QSize storedSize() const;
-    static void clickOn(const QString &window, QPoint spot);
-
-    QProcess m_manager;
-    QProcess m_program;
 };
-
-void WindowPlacesTest::initTestCase() {
-    QString unavailable = XDesktop::Unavailable();
-    if (unavailable.isEmpty())
-        unavailable = XDesktop::StartWindowManager(m_manager);
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
-}
-
-void WindowPlacesTest::cleanupTestCase() {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    if (m_manager.state() != QProcess::NotRunning) {
-        m_manager.terminate();
-        m_manager.waitForFinished(5000);
-    }
-}
-
-void WindowPlacesTest::startProgram() {
-    if (m_program.state() != QProcess::NotRunning) { // left behind by a test that failed
-        m_program.kill();
-        m_program.waitForFinished();
-    }
-    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
-}
-
-void WindowPlacesTest::stopProgram() {
-    QVERIFY(m_program.waitForFinished(20000));
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
-}
-
-void WindowPlacesTest::clickOn(const QString &window, QPoint spot) {
-    XDesktop::ClickAt(XDesktop::ClientGeometry(window).topLeft() + spot);
-}
 
 // Logs in and closes the tips; the main window's id.
 QString WindowPlacesTest::logIn() {
@@ -100,17 +55,20 @@ void WindowPlacesTest::loginWindowStaysOnTheScreen() {
     const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
     const QRect area = WorkArea();
-    QTRY_VERIFY2(area.contains(FrameGeometry(login)), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                                                     .arg(FrameGeometry(login).x())
-                                                                     .arg(FrameGeometry(login).y())
-                                                                     .arg(FrameGeometry(login).width())
-                                                                     .arg(FrameGeometry(login).height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(FrameGeometry(login)),
+                              qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                             .arg(FrameGeometry(login).x())
+                                             .arg(FrameGeometry(login).y())
+                                             .arg(FrameGeometry(login).width())
+                                             .arg(FrameGeometry(login).height())),
+                              XDesktop::ProgramAnswersWithinMs);
     // Quit, the right-most control, is there to click.
     const QRect client = ClientGeometry(login);
     const int menuBar = client.height() - 476;
     QVERIFY2(menuBar > 0 && menuBar < 60, qPrintable(QString::number(menuBar)));
     QVERIFY(client.width() >= 730 + 65);
-    clickOn(login, QPoint(730 + 32, menuBar + 414 + 15));
+    QTRY_VERIFY_WITH_TIMEOUT(xstate::Painted(login), XDesktop::ProgramAnswersWithinMs);
+    XDesktop::Click(login, QPoint(730 + 32, menuBar + 414 + 15));
     stopProgram();
 }
 
@@ -119,7 +77,7 @@ void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
     startProgram();
     QString main = logIn();
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY(WorkArea().contains(FrameGeometry(main)));
+    QTRY_VERIFY_WITH_TIMEOUT(WorkArea().contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     const QSize held = ClientGeometry(main).size();
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
@@ -132,13 +90,13 @@ void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
     startProgram();
     main = logIn();
     QVERIFY(!main.isEmpty());
-    QTRY_COMPARE(ClientGeometry(main).size(), held);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), held, XDesktop::ProgramAnswersWithinMs);
     const bool heldHigh = FrameGeometry(main).height() >= WorkArea().height();
     const QSize dragged = heldHigh ? held + QSize(30, 30) : held - QSize(0, 20);
     const QSize expected =
         heldHigh ? QSize(std::max(1024, dragged.width()), 600) : QSize(std::max(1024, dragged.width()), 634 - 20);
     xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
-    QTRY_COMPARE(ClientGeometry(main).size(), dragged);
+    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
@@ -155,21 +113,21 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     const QPoint onTheList(30, FirstRow.y() + 100);
 
     Activate(main);
-    clickOn(main, New);
+    XDesktop::Click(main, New);
     const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
     QCOMPARE(xstate::TransientFor(editor), xstate::id(main));
     // A click on the main window makes it the active one, with the editor still in front of it.
-    clickOn(main, onTheList);
-    QTRY_COMPARE(xstate::Active(), xstate::id(main));
+    XDesktop::Click(main, onTheList);
+    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(editor, main));
 
     Key(QStringLiteral("ctrl+m"));
     const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!master.isEmpty());
     QCOMPARE(xstate::TransientFor(master), xstate::id(main));
-    clickOn(main, onTheList);
-    QTRY_COMPARE(xstate::Active(), xstate::id(main));
+    XDesktop::Click(main, onTheList);
+    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(master, main));
     QVERIFY(xstate::Above(editor, main));
 
@@ -177,16 +135,16 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     Key(QStringLiteral("ctrl+l"));
     const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    QTRY_VERIFY(!xstate::Shown(editor) && !xstate::Shown(main));
+    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(editor) && !xstate::Shown(main), XDesktop::ProgramAnswersWithinMs);
     Activate(login);
     Type(QStringLiteral("5079"));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!next.isEmpty());
-    QTRY_VERIFY(xstate::Shown(editor));
+    QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(editor), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(xstate::TransientFor(editor), xstate::id(next));
-    clickOn(next, onTheList);
-    QTRY_COMPARE(xstate::Active(), xstate::id(next));
+    XDesktop::Click(next, onTheList);
+    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(next), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(editor, next));
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
@@ -204,15 +162,15 @@ void WindowPlacesTest::generatorAndHelpOpenInTheMiddle() {
             Key(QStringLiteral("ctrl+p"));
         } else {
             // Commands › Help: the third item from the menu's end.
-            clickOn(main, MenuTitles::Commands);
-            QTRY_VERIFY(!TopPopup().isNull());
+            XDesktop::Click(main, MenuTitles::Commands);
+            QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
             for (int up = 0; up < 3; ++up)
                 Key(QStringLiteral("Up"));
             Key(QStringLiteral("Return"));
         }
         const QString opened = WaitForWindow(QLatin1String(title));
         QVERIFY2(!opened.isEmpty(), title);
-        QTRY_VERIFY2(screen.contains(FrameGeometry(opened)), title);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(FrameGeometry(opened)), title, XDesktop::ProgramAnswersWithinMs);
         const QRect frame = FrameGeometry(opened);
         const QSize border = frame.size() - ClientGeometry(opened).size();
         if (frame.width() + border.width() >= screen.width() || frame.height() + border.height() >= screen.height())
