@@ -202,7 +202,7 @@ void SingleCopyTest::secondCopyEndsAndTouchesNothing() {
         second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/startup_actor"), QStringList());
         QVERIFY(second.waitForStarted());
     }
-    const bool ended = second.waitForFinished(realBox ? 15000 : 30000);
+    const bool ended = second.waitForFinished(XDesktop::ProgramAnswersWithinMs);
     if (!ended) {
         second.kill();
         second.waitForFinished();

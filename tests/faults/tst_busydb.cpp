@@ -161,7 +161,7 @@ void BusyDatabaseTest::realProgramSaysInUseAndEnds() {
     testing::XDesktop::Key(QStringLiteral("Return"));
 
     // A second box, the offer of a restore, would keep it waiting.
-    const bool ended = program.waitForFinished(60000);
+    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
     if (!ended) {
         program.kill();
         program.waitForFinished();
