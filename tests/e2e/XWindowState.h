@@ -4,10 +4,13 @@
 // managed, in what stacking order, which window each stays above, which has the focus. Each question
 // is one round trip on a short connection of its own.
 
+#include "support/XDesktop.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -132,6 +135,21 @@ inline bool Painted(const QString &window) {
     free(image);
     free(geometry);
     return painted;
+}
+
+// A click at a spot of a window that may have just been shown. It waits until the window is painted
+// and inside the screen's free area, where the program holds it once the window manager has framed
+// it: a click that came sooner could land where the window no longer is, or be lost. False when the
+// window never settled.
+inline bool ClickWhenSettled(const QString &window, QPoint spot, int clicks = 1) {
+    using namespace testing::XDesktop;
+    const auto settled = [&window] {
+        return WorkArea().contains(FrameGeometry(window)) && Painted(window);
+    };
+    if (!QTest::qWaitFor(settled, ProgramAnswersWithinMs))
+        return false;
+    Click(window, spot, clicks);
+    return true;
 }
 
 // The window that has the focus, as the window manager reports it.

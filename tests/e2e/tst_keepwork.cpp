@@ -75,7 +75,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
 
     // The password entry opened for editing, its information changed.
     Activate(main);
-    XDesktop::Click(main, FirstRow, 2);
+    QVERIFY(xstate::ClickWhenSettled(main, FirstRow, 2));
     const QString edit = newWindow("Data Insert Window", {});
     QVERIFY(!edit.isEmpty());
     Activate(edit);
@@ -83,8 +83,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Type(QStringLiteral("Bank changed"));
     // A new telephone entry, its five fields filled.
     Activate(main);
-    XDesktop::Click(main, TelephoneTab);
-    XDesktop::Click(main, New);
+    QVERIFY(xstate::ClickWhenSettled(main, TelephoneTab));
+    QVERIFY(xstate::ClickWhenSettled(main, New));
     const QString phone = newWindow("Data Insert Window", {edit});
     QVERIFY(!phone.isEmpty());
     Activate(phone);
@@ -136,7 +136,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
 
     // Only Quit discards them: one locked away, then the login window's Quit.
     Activate(next);
-    XDesktop::Click(next, FirstRow, 2);
+    QVERIFY(xstate::ClickWhenSettled(next, FirstRow, 2));
     const QString again = newWindow("Data Insert Window", {});
     QVERIFY(!again.isEmpty());
     Activate(again);
@@ -145,8 +145,9 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Key(QStringLiteral("ctrl+l"));
     const QString lastLogin = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!lastLogin.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(again) && xstate::Painted(lastLogin), XDesktop::ProgramAnswersWithinMs);
-    XDesktop::Click(lastLogin, QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15)); // Quit
+    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(again), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(xstate::ClickWhenSettled(lastLogin,
+                                     QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15))); // Quit
     stopProgram();
     QCOMPARE(h->query(QStringLiteral("SELECT c1, info1 FROM tessary")),
              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bank changed")}}));
@@ -178,10 +179,10 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
         };
         QTRY_VERIFY_WITH_TIMEOUT(darkInBox() > 0 && darkInBox() < box.width() * box.height(),
                                  XDesktop::ProgramAnswersWithinMs);
-        XDesktop::Click(tips, QPoint(20 + 10, 360 + 10)); // unticks "Show tips on startup"
+        QVERIFY(xstate::ClickWhenSettled(tips, QPoint(20 + 10, 360 + 10))); // unticks "Show tips on startup"
         QTRY_COMPARE_WITH_TIMEOUT(darkInBox(), 0, XDesktop::ProgramAnswersWithinMs);
         if (way == QLatin1String("toolbar"))
-            XDesktop::Click(main, MainWindowSpots::Quit);
+            QVERIFY(xstate::ClickWhenSettled(main, MainWindowSpots::Quit));
         else
             Key(way);
         stopProgram();

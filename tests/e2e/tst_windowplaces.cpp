@@ -67,8 +67,7 @@ void WindowPlacesTest::loginWindowStaysOnTheScreen() {
     const int menuBar = client.height() - 476;
     QVERIFY2(menuBar > 0 && menuBar < 60, qPrintable(QString::number(menuBar)));
     QVERIFY(client.width() >= 730 + 65);
-    QTRY_VERIFY_WITH_TIMEOUT(xstate::Painted(login), XDesktop::ProgramAnswersWithinMs);
-    XDesktop::Click(login, QPoint(730 + 32, menuBar + 414 + 15));
+    QVERIFY(xstate::ClickWhenSettled(login, QPoint(730 + 32, menuBar + 414 + 15)));
     stopProgram();
 }
 
@@ -113,12 +112,12 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     const QPoint onTheList(30, FirstRow.y() + 100);
 
     Activate(main);
-    XDesktop::Click(main, New);
+    QVERIFY(xstate::ClickWhenSettled(main, New));
     const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
     QCOMPARE(xstate::TransientFor(editor), xstate::id(main));
     // A click on the main window makes it the active one, with the editor still in front of it.
-    XDesktop::Click(main, onTheList);
+    QVERIFY(xstate::ClickWhenSettled(main, onTheList));
     QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(editor, main));
 
@@ -126,7 +125,7 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!master.isEmpty());
     QCOMPARE(xstate::TransientFor(master), xstate::id(main));
-    XDesktop::Click(main, onTheList);
+    QVERIFY(xstate::ClickWhenSettled(main, onTheList));
     QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(master, main));
     QVERIFY(xstate::Above(editor, main));
@@ -143,7 +142,7 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     QVERIFY(!next.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(editor), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(xstate::TransientFor(editor), xstate::id(next));
-    XDesktop::Click(next, onTheList);
+    QVERIFY(xstate::ClickWhenSettled(next, onTheList));
     QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(next), XDesktop::ProgramAnswersWithinMs);
     QVERIFY(xstate::Above(editor, next));
     Key(QStringLiteral("ctrl+q"));
@@ -162,7 +161,7 @@ void WindowPlacesTest::generatorAndHelpOpenInTheMiddle() {
             Key(QStringLiteral("ctrl+p"));
         } else {
             // Commands › Help: the third item from the menu's end.
-            XDesktop::Click(main, MenuTitles::Commands);
+            QVERIFY(xstate::ClickWhenSettled(main, MenuTitles::Commands));
             QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
             for (int up = 0; up < 3; ++up)
                 Key(QStringLiteral("Up"));
