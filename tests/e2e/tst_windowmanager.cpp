@@ -1,4 +1,5 @@
 #include "ManagedProgramTest.h"
+#include "XWindowState.h"
 #include "support/XDesktop.h"
 
 #include <QDir>
@@ -143,7 +144,8 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     using namespace XDesktop::MainWindowSpots;
     // The picture of a menu opened with a click on its title.
     const auto menuOf = [](const QString &window, QPoint title) {
-        ClickAt(ClientGeometry(window).topLeft() + title);
+        if (!xstate::ClickWhenSettled(window, title))
+            return QImage();
         // Shown before it is drawn, a menu shows what lay under it until the program has painted
         // it, all at once; painted, it is mostly its light background.
         QImage picture;
@@ -188,7 +190,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!master.isEmpty());
     Activate(main);
-    ClickAt(ClientGeometry(main).topLeft() + New);
+    QVERIFY(xstate::ClickWhenSettled(main, New));
     const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
     Activate(editor);
