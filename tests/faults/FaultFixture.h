@@ -136,6 +136,17 @@ private:
     bool m_mounted = false;
 };
 
+// Whether a program that has shown its last message ends within the time; one that goes on
+// running is ended.
+inline bool endsInTime(QProcess &program, int timeoutMs) {
+    const bool ended = program.waitForFinished(timeoutMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return ended;
+}
+
 // Fills the disk that holds `path` up to the last byte.
 inline bool fillUp(const QString &path) {
     QFile filler(path);

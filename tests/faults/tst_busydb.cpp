@@ -161,12 +161,8 @@ void BusyDatabaseTest::realProgramSaysInUseAndEnds() {
     testing::XDesktop::Key(QStringLiteral("Return"));
 
     // A second box, the offer of a restore, would keep it waiting.
-    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    QVERIFY2(ended, "the program did not end after its message");
+    QVERIFY2(faults::endsInTime(program, testing::XDesktop::ProgramAnswersWithinMs),
+             "the program did not end after its message");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(faults::readFile(h->databaseFile()), before);

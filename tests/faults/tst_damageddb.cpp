@@ -177,12 +177,8 @@ void DamagedDatabaseTest::realProgramReportsAndEnds() {
     QVERIFY2(!message.isEmpty(), "no message box appeared");
     QVERIFY2(!answerBox(message, "Escape").isEmpty(), "no offer of a restore appeared");
 
-    const bool ended = program.waitForFinished(testing::XDesktop::ProgramAnswersWithinMs);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    QVERIFY2(ended, "the program did not end after its message");
+    QVERIFY2(faults::endsInTime(program, testing::XDesktop::ProgramAnswersWithinMs),
+             "the program did not end after its message");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(faults::readFile(h->databaseFile()), bad);
