@@ -28,6 +28,16 @@ int ignoreErrors(Display *, XErrorEvent *) {
 // nothing meanwhile.
 const int LookAgainMs = 20;
 
+bool hasFocus(Display *d, XDriver::WindowId window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == window;
+}
+
+// How long the server, and a window manager busy on a loaded machine, may take to move the focus.
+const int FocusMovesWithinMs = 60000;
+
 } // namespace
 
 struct XDriver::Connection {
@@ -198,14 +208,7 @@ bool XDriver::Focus(WindowId window) {
     ::Display *d = m_x->display;
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     sync();
-    return WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d, &focus, &revert);
-            return focus == window;
-        },
-        5000);
+    return WaitUntil([&] { return hasFocus(d, window); }, FocusMovesWithinMs);
 }
 
 bool XDriver::Activate(WindowId window) {
@@ -221,13 +224,8 @@ bool XDriver::Activate(WindowId window) {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     sync();
     return WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d, &focus, &revert);
-            return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && focus == window;
-        },
-        5000);
+        [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },
+        FocusMovesWithinMs);
 }
 
 void XDriver::Key(const QString &key, const QStringList &modifiers) {
