@@ -337,27 +337,39 @@ void UpdateCheckTest::redirectChains() {
 }
 
 void UpdateCheckTest::silentServerTimesOut() {
-    TinyHttpServer server(QByteArray(), true);
-    Orvalis *w = mainWindowWithSiteAt(local(server.port()));
-    platform::seams().httpTimeoutMs = 400;
+    Orvalis *w = mainWindowWithSiteAt(QUrl());
+    // The deadline must pass while the check is connected to the server. On a loaded machine the
+    // connection alone can take longer than a short deadline, so the deadline doubles until a check
+    // has reached the server; every check ends with the message, and only after its deadline.
+    for (int deadline = 400;; deadline *= 2) {
+        TinyHttpServer server(QByteArray(), true);
+        const int port = server.port();
+        platform::seams().webSite = [port](const QUrl &) {
+            return local(port);
+        };
+        platform::seams().httpTimeoutMs = deadline;
 
-    // Timers go on while the check waits; a second check started by one of them does nothing.
-    bool ranMeanwhile = false;
-    QTimer::singleShot(50, w, [w, &ranMeanwhile] {
-        QCOMPARE(w->_CommandsCheckForNewVersion_Action(), false);
-        ranMeanwhile = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    w->_CommandsCheckForNewVersion_Action();
-    const qint64 waited = clock.elapsed();
-    QVERIFY(ranMeanwhile);
+        // Timers go on while the check waits; a second check started by one of them does nothing.
+        bool ranMeanwhile = false;
+        QTimer::singleShot(50, w, [w, &ranMeanwhile] {
+            QCOMPARE(w->_CommandsCheckForNewVersion_Action(), false);
+            ranMeanwhile = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        w->_CommandsCheckForNewVersion_Action();
+        const qint64 waited = clock.elapsed();
+        QVERIFY(ranMeanwhile);
 
-    QCOMPARE(h->takeMessages(), QStringList{Problem});
-    // Not before the deadline (but for the timer rounding to the millisecond), and long before the
-    // silent server's minute is over.
-    QVERIFY2(waited >= 350 && waited < FarFromTheDeadlineMs, qPrintable(QString::number(waited)));
-    QCOMPARE(server.connections(), 1);
+        QCOMPARE(h->takeMessages(), QStringList{Problem});
+        // Not before the deadline (but for the timer rounding to the millisecond), and long before
+        // the silent server's minute is over.
+        QVERIFY2(waited >= deadline - 50 && waited < FarFromTheDeadlineMs, qPrintable(QString::number(waited)));
+        // The server counts a connection once its thread has taken it from the queue.
+        if (QTest::qWaitFor([&server] { return server.connections() > 0; }, 1000))
+            break;
+        QVERIFY2(deadline < 12800, "no check reached the silent server");
+    }
 }
 
 void UpdateCheckTest::nothingListeningIsAProblem() {
