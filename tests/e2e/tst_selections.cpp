@@ -50,8 +50,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
 class ClipboardManager {
 public:
     ClipboardManager() : m_connection(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(m_connection))
+        if (const int error = xcb_connection_has_error(m_connection)) {
+            m_problem = QStringLiteral("no connection to the X server (error %1)").arg(error);
             return;
+        }
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
@@ -62,11 +64,18 @@ public:
         xcb_get_selection_owner_reply_t *owner =
             xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, manager), nullptr);
         m_ready = owner && owner->owner == m_window;
+        if (!m_ready)
+            m_problem = owner ? QStringLiteral("the manager's selection is owned by window %1, not %2")
+                                    .arg(owner->owner)
+                                    .arg(m_window)
+                              : QStringLiteral("no answer to who owns the manager's selection");
         std::free(owner);
     }
     ~ClipboardManager() { xcb_disconnect(m_connection); }
 
     bool ready() const { return m_ready; }
+    // Why it is not ready.
+    QString problem() const { return m_problem; }
 
     // Whether a program has asked it to keep a selection's contents.
     bool askedToKeep() {
@@ -84,6 +93,7 @@ private:
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_saveTargets = XCB_ATOM_NONE;
     bool m_ready = false;
+    QString m_problem;
     bool m_asked = false;
 };
 
@@ -133,7 +143,14 @@ void SelectionsTest::startAndLogIn(const char *preload) {
     QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 
     const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
-    QVERIFY(!login.isEmpty());
+    // What went wrong, when the program never showed its login window.
+    QVERIFY2(!login.isEmpty(),
+             qPrintable(QStringLiteral("%1; X server: %2; the program's output: %3")
+                            .arg(m_program.state() == QProcess::NotRunning
+                                     ? QStringLiteral("the program ended with code %1").arg(m_program.exitCode())
+                                     : QStringLiteral("the program runs"),
+                                 XDesktop::Unavailable().isEmpty() ? QStringLiteral("there") : XDesktop::Unavailable(),
+                                 QString::fromLocal8Bit(m_program.readAllStandardError().right(3000)))));
     XDesktop::Focus(login);
     XDesktop::Type(QStringLiteral("5079"));
     XDesktop::Key(QStringLiteral("Return"));
@@ -222,7 +239,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
     QFETCH(QString, path);
     const auto ending = qScopeGuard([this] { endProgram(); });
     ClipboardManager manager;
-    QVERIFY(manager.ready());
+    QVERIFY2(manager.ready(), qPrintable(manager.problem()));
     startAndLogIn(path == u"update" ? HANGING_LOOKUP : nullptr);
     QVERIFY(!ownClipboardAndSelection().isEmpty());
     QVERIFY(QFile::remove(h->prefsFile())); // loaded at the start; Quit must write it again
