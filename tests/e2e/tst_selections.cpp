@@ -142,10 +142,13 @@ void SelectionsTest::startAndLogIn(const char *preload) {
     }
     QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 
+    QElapsedTimer waiting;
+    waiting.start();
     const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
     // What went wrong, when the program never showed its login window.
     QVERIFY2(!login.isEmpty(),
-             qPrintable(QStringLiteral("%1; X server: %2; the program's output: %3")
+             qPrintable(QStringLiteral("none after %1 ms; %2; X server: %3; the program's output: %4")
+                            .arg(waiting.elapsed())
                             .arg(m_program.state() == QProcess::NotRunning
                                      ? QStringLiteral("the program ended with code %1").arg(m_program.exitCode())
                                      : QStringLiteral("the program runs"),
