@@ -28,16 +28,6 @@ int ignoreErrors(Display *, XErrorEvent *) {
 // nothing meanwhile.
 const int LookAgainMs = 20;
 
-bool hasFocus(Display *d, XDriver::WindowId window) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    return focus == window;
-}
-
-// How long the server, and a window manager busy on a loaded machine, may take to move the focus.
-const int FocusMovesWithinMs = 60000;
-
 } // namespace
 
 struct XDriver::Connection {
@@ -208,7 +198,14 @@ bool XDriver::Focus(WindowId window) {
     ::Display *d = m_x->display;
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     sync();
-    return WaitUntil([&] { return hasFocus(d, window); }, FocusMovesWithinMs);
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            return focus == window;
+        },
+        5000);
 }
 
 bool XDriver::Activate(WindowId window) {
@@ -224,8 +221,13 @@ bool XDriver::Activate(WindowId window) {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     sync();
     return WaitUntil(
-        [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },
-        FocusMovesWithinMs);
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && focus == window;
+        },
+        5000);
 }
 
 void XDriver::Key(const QString &key, const QStringList &modifiers) {
