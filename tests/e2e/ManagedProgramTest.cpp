@@ -33,7 +33,13 @@ void ManagedProgramTest::cleanupTestCase() {
 
 void ManagedProgramTest::startProgram() {
     end(m_program);
-    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
+    // Under a window manager the program's end races its leak check in the sanitizer build with the
+    // threads still ending there, and the checker's own tracer can crash or hang; the other tests'
+    // runs of the program check its leaks.
+    QProcessEnvironment extra;
+    QStringList asan = qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts);
+    extra.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("detect_leaks=0")).join(u':'));
+    QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 }
 
 void ManagedProgramTest::stopProgram() {
