@@ -28,6 +28,13 @@ int ignoreErrors(Display *, XErrorEvent *) {
 // nothing meanwhile.
 const int LookAgainMs = 20;
 
+bool hasFocus(Display *d, XDriver::WindowId window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == window;
+}
+
 } // namespace
 
 struct XDriver::Connection {
@@ -198,14 +205,7 @@ bool XDriver::Focus(WindowId window) {
     ::Display *d = m_x->display;
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     sync();
-    return WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d, &focus, &revert);
-            return focus == window;
-        },
-        5000);
+    return WaitUntil([&] { return hasFocus(d, window); }, 5000);
 }
 
 bool XDriver::Activate(WindowId window) {
@@ -221,12 +221,7 @@ bool XDriver::Activate(WindowId window) {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     sync();
     return WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d, &focus, &revert);
-            return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && focus == window;
-        },
+        [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },
         5000);
 }
 
