@@ -15,6 +15,11 @@ protected:
     void startProgram();
     // Waits for the program to end by itself, with code 0.
     void stopProgram();
+    // Logs in at the login window shown; the main window's id, or "" when none opened (and then
+    // what the screen shows is logged).
+    QString logIn(const QString &password = QStringLiteral("5079"));
+    // Logs in and closes the tips window that opens then.
+    QString logInPastTips();
 
     QProcess m_program;
 

@@ -5,6 +5,7 @@
 #include "support/XDesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,7 +25,6 @@ private:
     static QSet<QString> windowsTitled(const char *title);
     // The window of this title that was not there before, waited for; "" when none comes.
     QString newWindow(const char *title, const QSet<QString> &before);
-    QString logIn(const QString &password = QStringLiteral("5079"));
 };
 
 QSet<QString> KeepWorkTest::windowsTitled(const char *title) {
@@ -45,18 +45,6 @@ QString KeepWorkTest::newWindow(const char *title, const QSet<QString> &before) 
         return !found.isEmpty();
     };
     return QTest::qWaitFor(appeared, XDesktop::ProgramAnswersWithinMs) ? found : QString();
-}
-
-// Logs in at the login window shown; the main window's id, or "" when none opened.
-QString KeepWorkTest::logIn(const QString &password) {
-    using namespace XDesktop;
-    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
-    if (login.isEmpty())
-        return QString();
-    Activate(login);
-    Type(password);
-    Key(QStringLiteral("Return"));
-    return WaitForWindow(QStringLiteral("Tessary"));
 }
 
 void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
@@ -177,8 +165,26 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
         const auto darkInBox = [&tips, &box] {
             return xstate::DarkPixels(tips, box);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(darkInBox() > 0 && darkInBox() < box.width() * box.height(),
-                                 XDesktop::ProgramAnswersWithinMs);
+        QElapsedTimer waited;
+        waited.start();
+        QStringList seen; // each count of dark pixels the box went through
+        const bool ticked = QTest::qWaitFor(
+            [&] {
+                const int dark = darkInBox();
+                if (seen.isEmpty() || seen.last() != QString::number(dark))
+                    seen << QString::number(dark);
+                return dark > 0 && dark < box.width() * box.height();
+            },
+            XDesktop::ProgramAnswersWithinMs);
+        QStringList stacking; // bottom to top
+        for (const quint32 window : xstate::Stacking())
+            stacking << QString::number(window);
+        QVERIFY2(ticked, qPrintable(QStringLiteral("run %1: the box's dark pixels went %2 in %3 ms; tips %4; stacking "
+                                                   "%5; %6")
+                                        .arg(run)
+                                        .arg(seen.join(QStringLiteral(", ")))
+                                        .arg(waited.elapsed())
+                                        .arg(tips, stacking.join(u' '), Describe())));
         QVERIFY(xstate::ClickWhenSettled(tips, QPoint(20 + 10, 360 + 10))); // unticks "Show tips on startup"
         QTRY_COMPARE_WITH_TIMEOUT(darkInBox(), 0, XDesktop::ProgramAnswersWithinMs);
         if (way == QLatin1String("toolbar"))

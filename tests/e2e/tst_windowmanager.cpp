@@ -19,7 +19,6 @@ private slots:
     void commandShortcutsFollowTheMainWindow();
 
 private:
-    QString logIn();
     QList<int> storedPrefs() const;
 };
 
@@ -40,24 +39,6 @@ static int lightPixels(const QImage &picture) {
             light += qGray(picture.pixel(x, y)) > 200;
     }
     return light;
-}
-
-// Logs in at the login window and closes the tips; the main window's id.
-QString WindowManagerTest::logIn() {
-    using namespace XDesktop;
-    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
-    if (login.isEmpty())
-        return QString();
-    Activate(login);
-    Type(QStringLiteral("5079"));
-    Key(QStringLiteral("Return"));
-    const QString main = WaitForWindow(QStringLiteral("Tessary"));
-    const QString tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
-    if (!tips.isEmpty()) {
-        Activate(tips);
-        Key(QStringLiteral("Return")); // Close is its default button
-    }
-    return main;
 }
 
 QList<int> WindowManagerTest::storedPrefs() const {
@@ -86,7 +67,7 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
         file.write(prefs);
     }
     startProgram();
-    QString main = logIn();
+    QString main = logInPastTips();
     QVERIFY(!main.isEmpty());
 
     // The whole frame, title bar and borders included, lies on the screen.
@@ -120,7 +101,7 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     QCOMPARE(QSize(stored.value(1), stored.value(2)), prefs.isEmpty() ? QSize(1101, 634) : QSize(30000, 20000));
 
     // The next main window opens at that size; the size the user drags it to is the next start's.
-    main = logIn();
+    main = logInPastTips();
     QVERIFY(!main.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(area.contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(ClientGeometry(main).size(), client.size());
@@ -131,7 +112,7 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
     startProgram();
-    main = logIn();
+    main = logInPastTips();
     QVERIFY(!main.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
     Activate(main);
@@ -175,7 +156,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     QVERIFY(commands.height() > 200);
     QCOMPARE(darkPixels(commands), 0);
 
-    const QString main = logIn();
+    const QString main = logInPastTips();
     QVERIFY(!main.isEmpty());
     commands = menuOf(main, MenuTitles::Commands);
     QVERIFY(commands.height() > 200 && darkPixels(commands) > 0);

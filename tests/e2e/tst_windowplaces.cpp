@@ -19,27 +19,8 @@ private slots:
     void generatorAndHelpOpenInTheMiddle();
 
 private:
-    QString logIn();
     QSize storedSize() const;
 };
-
-// Logs in and closes the tips; the main window's id.
-QString WindowPlacesTest::logIn() {
-    using namespace XDesktop;
-    const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
-    if (login.isEmpty())
-        return QString();
-    Activate(login);
-    Type(QStringLiteral("5079"));
-    Key(QStringLiteral("Return"));
-    const QString main = WaitForWindow(QStringLiteral("Tessary"));
-    const QString tips = WaitForWindow(QStringLiteral("Tips Of The Day"));
-    if (!tips.isEmpty()) {
-        Activate(tips);
-        Key(QStringLiteral("Return")); // Close is its default button
-    }
-    return main;
-}
 
 QSize WindowPlacesTest::storedSize() const {
     QFile file(h->prefsFile());
@@ -74,7 +55,7 @@ void WindowPlacesTest::loginWindowStaysOnTheScreen() {
 void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
     using namespace XDesktop;
     startProgram();
-    QString main = logIn();
+    QString main = logInPastTips();
     QVERIFY(!main.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(WorkArea().contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     const QSize held = ClientGeometry(main).size();
@@ -87,7 +68,7 @@ void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
     // screen holds the window to its height, the user can only drag it larger; on a screen 600 high its
     // content stays lower than 600 even then.
     startProgram();
-    main = logIn();
+    main = logInPastTips();
     QVERIFY(!main.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), held, XDesktop::ProgramAnswersWithinMs);
     const bool heldHigh = FrameGeometry(main).height() >= WorkArea().height();
@@ -106,7 +87,7 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     using namespace XDesktop;
     using namespace XDesktop::MainWindowSpots;
     startProgram();
-    const QString main = logIn();
+    const QString main = logInPastTips();
     QVERIFY(!main.isEmpty());
     // Near the main window's left edge, beside the tab panel's list, where no dialog stands.
     const QPoint onTheList(30, FirstRow.y() + 100);
@@ -152,7 +133,7 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
 void WindowPlacesTest::generatorAndHelpOpenInTheMiddle() {
     using namespace XDesktop;
     startProgram();
-    const QString main = logIn();
+    const QString main = logInPastTips();
     QVERIFY(!main.isEmpty());
     const QRect screen = WorkArea();
     for (const char *title : {"Password Generator", "Help Centre"}) {

@@ -136,6 +136,10 @@ QImage TopPopup() {
     return XDriver().TopPopup();
 }
 
+QString Describe() {
+    return XDriver().Describe();
+}
+
 void Activate(const QString &window) {
     XDriver().Activate(window.toULong());
 }

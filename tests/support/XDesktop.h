@@ -72,6 +72,8 @@ QRect FrameGeometry(const QString &window);
 QRect WorkArea();
 // The picture of the topmost pop-up (an open menu); null when none is open.
 QImage TopPopup();
+// The shown windows and the focus, for a failure's message.
+QString Describe();
 // Raises and focuses the window through the window manager.
 void Activate(const QString &window);
 void ClickAt(QPoint onScreen);

@@ -129,25 +129,31 @@ QString XDriver::Title(WindowId window) {
 
 QList<XDriver::WindowId> XDriver::Windows(const QString &title, bool shownOnly) {
     QList<WindowId> found;
+    forEachWindow([&](WindowId window) {
+        if (Title(window) == title && (!shownOnly || IsShown(window)))
+            found << window;
+    });
+    return found;
+}
+
+void XDriver::forEachWindow(const std::function<void(WindowId)> &visit) {
     ::Display *d = m_x->display;
     if (!d)
-        return found;
-    const std::function<void(Window)> visit = [&](Window parent) {
+        return;
+    const std::function<void(Window)> below = [&](Window parent) {
         Window root = 0, up = 0;
         Window *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(d, parent, &root, &up, &children, &count))
             return;
         for (unsigned int i = 0; i < count; ++i) {
-            if (Title(children[i]) == title && (!shownOnly || IsShown(children[i])))
-                found << children[i];
             visit(children[i]);
+            below(children[i]);
         }
         if (children)
             XFree(children);
     };
-    visit(DefaultRootWindow(d));
-    return found;
+    below(DefaultRootWindow(d));
 }
 
 XDriver::WindowId XDriver::WaitForWindow(const QString &title, int timeoutMs, WindowId other) {
@@ -311,4 +317,32 @@ QImage XDriver::TopPopup() {
     if (children)
         XFree(children);
     return picture;
+}
+
+QString XDriver::Describe() {
+    ::Display *d = m_x->display;
+    if (!d)
+        return m_problem;
+    QStringList shown;
+    forEachWindow([&](WindowId window) {
+        const QString title = Title(window);
+        if (title.isEmpty() || !IsShown(window))
+            return;
+        const QRect at = Geometry(window);
+        shown << QStringLiteral("%1 \"%2\" %3x%4+%5+%6")
+                     .arg(window)
+                     .arg(title)
+                     .arg(at.width())
+                     .arg(at.height())
+                     .arg(at.x())
+                     .arg(at.y());
+    });
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return QStringLiteral("focus %1, active %2, popup %3; shown: %4")
+        .arg(focus)
+        .arg(Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0))
+        .arg(TopPopup().isNull() ? QStringLiteral("none") : QStringLiteral("open"))
+        .arg(shown.join(QStringLiteral("; ")));
 }

@@ -71,12 +71,17 @@ public:
     WindowId OwnerOf(const char *selection);
     // The picture of the topmost shown pop-up (an open menu); null when none is shown.
     QImage TopPopup();
+    // What a user would see, for a test that failed to say: the shown windows with a title, topmost
+    // last, and which has the focus.
+    QString Describe();
 
     struct Connection;
     Connection *connection() const { return m_x; }
 
 private:
     void sync();
+    // Every window of the tree below the root, parents before their children.
+    void forEachWindow(const std::function<void(WindowId)> &visit);
 
     QString m_problem;
     Connection *m_x = nullptr;
