@@ -136,8 +136,9 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
         };
         if (!QTest::qWaitFor(painted, ProgramAnswersWithinMs))
             return QImage();
-        Key(QStringLiteral("Escape"));
-        Key(QStringLiteral("Escape"));
+        // Closed by a click on its title, as Escape leaves the menu bar holding the keyboard, and a
+        // second Escape that comes before the program has moved the keyboard back is lost.
+        Click(window, title);
         return QTest::qWaitFor([] { return TopPopup().isNull(); }, ProgramAnswersWithinMs) ? picture : QImage();
     };
     const auto gone = [](const char *title) {
