@@ -6,6 +6,7 @@
 
 #include "support/XDesktop.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 namespace xstate {
@@ -112,6 +114,29 @@ inline int DarkPixels(const QString &window, const QRect &area) {
     }
     free(image);
     return dark;
+}
+
+// Waits until the count of dark pixels in the window's area is one `wanted` takes; "" then, else
+// the counts it went through and what the screen shows. Each picture is judged once: Qt's QTRY
+// macros judge again after the wait came true, and a picture taken while the window repaints can
+// fail that second look.
+inline QString WaitForDarkPixels(const QString &window, const QRect &area, const std::function<bool(int)> &wanted) {
+    QElapsedTimer waited;
+    waited.start();
+    QStringList seen;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QString dark = QString::number(DarkPixels(window, area));
+            if (seen.isEmpty() || seen.last() != dark)
+                seen << dark;
+            return wanted(dark.toInt());
+        },
+        testing::XDesktop::ProgramAnswersWithinMs);
+    return shown ? QString()
+                 : QStringLiteral("dark pixels went %1 in %2 ms; %3")
+                       .arg(seen.join(QStringLiteral(", ")))
+                       .arg(waited.elapsed())
+                       .arg(testing::XDesktop::Describe());
 }
 
 // Whether the window shows anything yet: one not yet painted is a single colour all over, and a

@@ -5,7 +5,6 @@
 #include "support/XDesktop.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -97,11 +96,13 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     const QRect message(497, loginClient.height() - 476 + 250, 204, 20); // the login window's message line
     Type(QStringLiteral("wrong"));
     Key(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(xstate::DarkPixels(login, message) > 0, XDesktop::ProgramAnswersWithinMs);
+    const QString shown = xstate::WaitForDarkPixels(login, message, [](int dark) { return dark > 0; });
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Type(QStringLiteral("5079"));
     // The lock-out is over.
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::DarkPixels(login, message), 0, XDesktop::ProgramAnswersWithinMs);
+    const QString gone = xstate::WaitForDarkPixels(login, message, [](int dark) { return dark == 0; });
+    QVERIFY2(gone.isEmpty(), qPrintable(gone));
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
@@ -162,31 +163,12 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
         // A click that comes before the window's first paint can be lost: wait until the box shows
         // its tick (a window not yet painted is black all over), then until it shows none.
         const QRect box(20, 360, 18, 20);
-        const auto darkInBox = [&tips, &box] {
-            return xstate::DarkPixels(tips, box);
-        };
-        QElapsedTimer waited;
-        waited.start();
-        QStringList seen; // each count of dark pixels the box went through
-        const bool ticked = QTest::qWaitFor(
-            [&] {
-                const int dark = darkInBox();
-                if (seen.isEmpty() || seen.last() != QString::number(dark))
-                    seen << QString::number(dark);
-                return dark > 0 && dark < box.width() * box.height();
-            },
-            XDesktop::ProgramAnswersWithinMs);
-        QStringList stacking; // bottom to top
-        for (const quint32 window : xstate::Stacking())
-            stacking << QString::number(window);
-        QVERIFY2(ticked, qPrintable(QStringLiteral("run %1: the box's dark pixels went %2 in %3 ms; tips %4; stacking "
-                                                   "%5; %6")
-                                        .arg(run)
-                                        .arg(seen.join(QStringLiteral(", ")))
-                                        .arg(waited.elapsed())
-                                        .arg(tips, stacking.join(u' '), Describe())));
+        const QString ticked = xstate::WaitForDarkPixels(
+            tips, box, [&box](int dark) { return dark > 0 && dark < box.width() * box.height(); });
+        QVERIFY2(ticked.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(ticked)));
         QVERIFY(xstate::ClickWhenSettled(tips, QPoint(20 + 10, 360 + 10))); // unticks "Show tips on startup"
-        QTRY_COMPARE_WITH_TIMEOUT(darkInBox(), 0, XDesktop::ProgramAnswersWithinMs);
+        const QString unticked = xstate::WaitForDarkPixels(tips, box, [](int dark) { return dark == 0; });
+        QVERIFY2(unticked.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(unticked)));
         if (way == QLatin1String("toolbar"))
             QVERIFY(xstate::ClickWhenSettled(main, MainWindowSpots::Quit));
         else
