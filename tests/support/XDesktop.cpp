@@ -141,7 +141,9 @@ QString Describe() {
 }
 
 void Activate(const QString &window) {
-    XDriver().Activate(window.toULong());
+    XDriver x;
+    if (!x.Activate(window.toULong()))
+        qWarning("the window manager did not hand %s the focus: %s", qPrintable(window), qPrintable(x.Describe()));
 }
 
 void ClickAt(QPoint onScreen) {
