@@ -37,8 +37,7 @@ void ManagedProgramTest::startProgram() {
     // threads still ending there, and the checker's own tracer can crash or hang; the other tests'
     // runs of the program check its leaks.
     QProcessEnvironment extra;
-    QStringList asan = qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts);
-    extra.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("detect_leaks=0")).join(u':'));
+    extra.insert(QStringLiteral("ASAN_OPTIONS"), XDesktop::SanitizerOptionsWith(QStringLiteral("detect_leaks=0")));
     QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 }
 

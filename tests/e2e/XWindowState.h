@@ -16,8 +16,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace xstate {
 
@@ -124,12 +124,14 @@ inline QString WaitForDarkPixels(const QString &window, const QRect &area, const
     QElapsedTimer waited;
     waited.start();
     QStringList seen;
+    int last = -2; // DarkPixels gives -1 for a window it cannot read
     const bool shown = QTest::qWaitFor(
         [&] {
-            const QString dark = QString::number(DarkPixels(window, area));
-            if (seen.isEmpty() || seen.last() != dark)
-                seen << dark;
-            return wanted(dark.toInt());
+            const int dark = DarkPixels(window, area);
+            if (dark != last)
+                seen << QString::number(dark);
+            last = dark;
+            return wanted(dark);
         },
         testing::XDesktop::ProgramAnswersWithinMs);
     return shown ? QString()

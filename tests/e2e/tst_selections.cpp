@@ -137,8 +137,8 @@ void SelectionsTest::startAndLogIn(const char *preload) {
     if (preload) {
         extra.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
         // A sanitizer build wants its own runtime first; this one stands in for a system call only.
-        QStringList asan = qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts);
-        extra.insert(QStringLiteral("ASAN_OPTIONS"), (asan << QStringLiteral("verify_asan_link_order=0")).join(u':'));
+        extra.insert(QStringLiteral("ASAN_OPTIONS"),
+                     XDesktop::SanitizerOptionsWith(QStringLiteral("verify_asan_link_order=0")));
     }
     QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
 

@@ -59,6 +59,11 @@ bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironm
     return program.waitForStarted();
 }
 
+QString SanitizerOptionsWith(const QString &option) {
+    QStringList options = qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts);
+    return (options << option).join(u':');
+}
+
 QPoint TopLeft(const QString &window) {
     return XDriver().TopLeft(window.toULong());
 }

@@ -58,6 +58,8 @@ QString Selection(const QString &selection, const QString &target = QString());
 // Starts the real program on this display in the given home; `extra` goes into its environment
 // too. False when it did not start.
 bool StartProgram(QProcess &program, const QString &home, const QProcessEnvironment &extra = {});
+// The sanitizer options this test runs with and one more, for the program's environment.
+QString SanitizerOptionsWith(const QString &option);
 
 // ---- Under a window manager -------------------------------------------------------------------
 

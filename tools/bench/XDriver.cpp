@@ -35,6 +35,9 @@ bool hasFocus(Display *d, XDriver::WindowId window) {
     return focus == window;
 }
 
+// How long the server and the window manager may take to move the focus.
+const int FocusMovesWithinMs = 5000;
+
 } // namespace
 
 struct XDriver::Connection {
@@ -211,7 +214,7 @@ bool XDriver::Focus(WindowId window) {
     ::Display *d = m_x->display;
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     sync();
-    return WaitUntil([&] { return hasFocus(d, window); }, 5000);
+    return WaitUntil([&] { return hasFocus(d, window); }, FocusMovesWithinMs);
 }
 
 bool XDriver::Activate(WindowId window) {
@@ -228,7 +231,7 @@ bool XDriver::Activate(WindowId window) {
     sync();
     return WaitUntil(
         [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },
-        5000);
+        FocusMovesWithinMs);
 }
 
 void XDriver::Key(const QString &key, const QStringList &modifiers) {
