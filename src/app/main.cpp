@@ -1,13 +1,17 @@
 #include "app/App.h"
 #include "app/Startup.h"
+#include "app/SystemQuit.h"
 #include "platform/Folders.h"
+#include "platform/Http.h"
 #include "platform/PrivateModes.h"
+#include "platform/Signals.h"
 #include "platform/System.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main() {
     // Before any entry is in memory: a crash must not leave them on disk in a core file, and no
@@ -15,6 +19,8 @@ int main() {
     platform::KeepProcessPrivate();
     // A relative XDG folder would put the database wherever the program happened to be started.
     platform::IgnoreRelativeBaseFolders();
+    // A logout, a closed terminal or Ctrl+C ends the program as the user's own Quit does.
+    platform::CatchEndSignals(SystemQuit);
     // Qt needs an argument vector; the program reads no command line of its own.
     static char name[] = "tessary";
     static char *argv[] = {name, nullptr};
@@ -24,12 +30,14 @@ int main() {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     std::unique_ptr<App> app;
     const int code = _Main(argc, argv, &app);
-    // Everything is written and closed by now. Qt's teardown, which follows, waits for the name
-    // lookup of a transfer given up on until the system gives up too, which takes seconds without
-    // a network: then it gets a moment to finish, not that long.
-    if (app && app->TransferAbandoned()) {
+    // The program's own teardown is over: its windows are closed, the preferences written, the
+    // database closed. A transfer given up on may still have the system working for it: a name lookup,
+    // which Qt's teardown would wait for until the system gives up (seconds without a network), or a
+    // proxy question, which the static destructors would pull the proxy library from under. Such a
+    // run ends here, with nothing of it left to write.
+    if ((app && app->TransferAbandoned()) || platform::ProxyQueriesLeft() > 0) {
         std::fflush(nullptr);
-        platform::EndWithin(250, code);
+        std::_Exit(code);
     }
     app.reset();
     return code;

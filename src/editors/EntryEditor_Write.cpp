@@ -108,7 +108,8 @@ void EntryEditor::updateEntry(const Sheet &sheet, qint64 key) {
     Orvalis *main = platform::OpenInstance<Orvalis>();
     if (main) {
         platform::Listbox *list = listOf(main, sheet);
-        list->DeleteAllRows();
+        // All but the one entry come back with the texts they had.
+        list->DeleteAllRowsToRefill();
         SheetList::Fill(list, sheet);
         SheetList::ReSort(list);
     }

@@ -8,7 +8,8 @@
 #include "platform/Version.h"
 #include "platform/System.h"
 
-#include <QScopedValueRollback>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -45,10 +46,21 @@ QString downloadPage(const QUrl &site) {
 bool Orvalis::_CommandsCheckForNewVersion_Action() {
     if (m_checkingForUpdate)
         return false;
-    const QScopedValueRollback<bool> busy(m_checkingForUpdate, true);
+    m_checkingForUpdate = true;
+    // What the user did meanwhile may close this window (Quit, Lock Screen) and delete it.
+    const QPointer<Orvalis> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_checkingForUpdate = false;
+    });
 
     const QUrl site = makersSite();
     const platform::HttpReply reply = platform::HttpGet(versionFile(site), UpdateTimeoutMs - MessageMarginMs);
+    // The wait held the user's clicks and keys back; they are carried out now, before a message that
+    // would block their windows and drop them. After a Quit or a Lock Screen nobody is left to tell.
+    platform::DeliverHeldInput();
+    if (!self || IsClosed())
+        return false;
     // An error page is no version file, whatever number its text begins with.
     const bool answered = reply.status >= 200 && reply.status <= 299;
     const QString newest = answered ? platform::LeadingVersion(reply.body) : QString();

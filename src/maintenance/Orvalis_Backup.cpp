@@ -2,9 +2,10 @@
 #include "mainwindow/Orvalis.h"
 
 #include "maintenance/OwnFiles.h"
-#include "maintenance/PrivateFile.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/PrivateFile.h"
 #include "platform/Rename.h"
 #include "platform/System.h"
 #include "store/EntriesDatabase.h"
@@ -13,9 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,16 +30,34 @@ QString backupName(const QDateTime &now) {
            twoDigits(time.second()) + QStringLiteral(".qdb");
 }
 
-// The database file copied to a new file whose name starts with `prefix`.
+// The database file as it was at its last commit, copied to a new file whose name starts with
+// `prefix`. Read under SQLite's own lock, so that another program's write is never half in it.
 bool copyDatabase(const QString &prefix, QString *copy, QString *error) {
-    const int fd = ::open(QFile::encodeName(EntriesDatabase::DatabaseFile()).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    const auto db = EntriesDatabase::NewDatabaseObject();
+    if (!db->Connect() || !db->BeginReading()) {
+        *error = db->ErrorIsBusy()
+                     ? QStringLiteral("The database is in use by another program - close it and try again")
+                     : db->ErrorMessage();
         return false;
     }
-    const bool copied = PrivateFile::CopyToUnique(fd, prefix, copy, error);
-    ::close(fd);
-    return copied;
+    int fd = -1;
+    if (!platform::PrivateFile::CreateUnique(prefix, &fd, copy, error))
+        return false;
+    const bool copied = db->CopyFileTo(fd);
+    if (!copied)
+        *error = db->ErrorMessage();
+    // Only now, with every byte read, may another program write again.
+    db->Close();
+    if (!copied) {
+        ::close(fd);
+        QFile::remove(*copy);
+        return false;
+    }
+    if (!platform::PrivateFile::FlushAndClose(fd, error)) {
+        QFile::remove(*copy);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -62,6 +78,7 @@ void Orvalis::BackupDatabase() {
     } else if (copyDatabase(OwnFiles::BackupTemporaryPrefix(target), &copy, &error)) {
         switch (platform::RenameWithoutReplacing(copy, target, &error)) {
         case platform::RenameResult::Renamed:
+            platform::PrivateFile::SyncFolder(folder);
             platform::MsgBox(platform::MessageLines({QStringLiteral("OK Backup created ") + where, QString(),
                                                      QStringLiteral("Filename: ") + name, QString(),
                                                      QStringLiteral("THIS FILE IS ENCRYPTED")}));

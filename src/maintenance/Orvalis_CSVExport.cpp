@@ -3,11 +3,11 @@
 
 #include "maintenance/CsvSheet.h"
 #include "maintenance/OwnFiles.h"
-#include "maintenance/PrivateFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ListModel.h"
 #include "platform/Listbox.h"
+#include "platform/PrivateFile.h"
 
 #include <QFileInfo>
 
@@ -44,7 +44,16 @@ QByteArray sheetText(const platform::Listbox *list) {
     return text;
 }
 
-void exportList(const platform::Listbox *list, const QString &proposedName) {
+void cannotReplace(const QString &path) {
+    platform::MsgBox(
+        platform::MessageLines({QStringLiteral("That file cannot be replaced - choose another name"), path}));
+}
+
+void cannotCreate(const QString &error) {
+    platform::MsgBox(platform::MessageLines({QStringLiteral("The file could not be created!"), error}));
+}
+
+void exportList(const platform::Listbox *list, const QString &proposedName, const QStringList &ownData) {
     std::optional<QString> path = platform::SaveFileDialog(QString(), platform::DesktopOrHomeFolder(), proposedName,
                                                            QStringLiteral("Text Documents (*.csv)"));
     if (!path)
@@ -54,26 +63,41 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
     const bool suffixAdded = !typed.contains(u'.');
     if (suffixAdded)
         *path += QStringLiteral(".csv");
-    if (OwnFiles::BelongsToOwnData(*path)) {
+    // A link of the user's own at the name keeps leading to the export: the file it leads to is what
+    // is replaced. Another account's link is replaced itself.
+    QString target;
+    QString error;
+    switch (platform::PrivateFile::ReplacementTarget(*path, &target, &error)) {
+    case platform::PrivateFile::TargetResult::Found:
+        break;
+    case platform::PrivateFile::TargetResult::NotRegular:
+        cannotReplace(target);
+        return;
+    case platform::PrivateFile::TargetResult::Failed:
+        cannotCreate(error);
+        return;
+    }
+    if (OwnFiles::BelongsToOwnData(target, ownData)) {
         platform::MsgBox(QStringLiteral("Choose another file - this one belongs to Tessary's own data"));
         return;
     }
     // The dialog asked before replacing the name typed, not the one it became.
-    if (suffixAdded && QFileInfo::exists(*path) &&
+    if (suffixAdded && QFileInfo(target).exists() &&
         !platform::MsgBoxYesNo(platform::MessageLines({QFileInfo(*path).fileName() + QStringLiteral(" already exists."),
                                                        QStringLiteral("Do you want to replace it?")}),
                                platform::Answer::No))
         return;
-    QString error;
     const QByteArray bytes = sheetText(list);
-    // A link at the chosen name keeps leading to the export: the file it leads to is what is replaced.
-    switch (PrivateFile::Replace(OwnFiles::Resolved(*path), bytes, &error)) {
-    case PrivateFile::WriteResult::Written:
+    switch (platform::PrivateFile::Replace(target, bytes, &error)) {
+    case platform::PrivateFile::WriteResult::Written:
         break;
-    case PrivateFile::WriteResult::NotCreated:
-        platform::MsgBox(QStringLiteral("The file could not be created!"));
+    case platform::PrivateFile::WriteResult::NotRegular:
+        cannotReplace(target);
         break;
-    case PrivateFile::WriteResult::NotWritten:
+    case platform::PrivateFile::WriteResult::NotCreated:
+        cannotCreate(error);
+        break;
+    case platform::PrivateFile::WriteResult::NotWritten:
         platform::MsgBox(platform::MessageLines(
             {QStringLiteral("The file could not be written - nothing was exported"), QString(), error}));
         break;
@@ -83,9 +107,9 @@ void exportList(const platform::Listbox *list, const QString &proposedName) {
 } // namespace
 
 void Orvalis::CSVExport_Tab1() {
-    exportList(Listbox1, QStringLiteral("Tessary.csv"));
+    exportList(Listbox1, QStringLiteral("Tessary.csv"), ownDataFolders());
 }
 
 void Orvalis::CSVExport_Tab2() {
-    exportList(Listbox2, QStringLiteral("Telephone.csv"));
+    exportList(Listbox2, QStringLiteral("Telephone.csv"), ownDataFolders());
 }

@@ -4,12 +4,12 @@
 #include "app/Module1.h"
 #include "editors/EditWindows.h"
 #include "maintenance/CsvSheet.h"
-#include "maintenance/PrivateFile.h"
 #include "mainwindow/SheetList.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Listbox.h"
+#include "platform/PrivateFile.h"
 #include "platform/System.h"
 #include "store/Sheets.h"
 
@@ -83,16 +83,16 @@ void Orvalis::ImportList(const QString &fileName, const QString &nativePath, pla
     }
     QByteArray bytes;
     QString error;
-    switch (PrivateFile::ReadRegular(nativePath, LargestImport, &bytes, &error)) {
-    case PrivateFile::ReadResult::Read:
+    switch (platform::PrivateFile::ReadRegular(nativePath, LargestImport, &bytes, &error)) {
+    case platform::PrivateFile::ReadResult::Read:
         break;
-    case PrivateFile::ReadResult::TooLarge:
+    case platform::PrivateFile::ReadResult::TooLarge:
         platform::MsgBox(
             platform::MessageLines({QStringLiteral("The file is too large to import - nothing was imported"), QString(),
                                     QStringLiteral("Tessary imports files of up to 256 MB")}));
         return;
-    case PrivateFile::ReadResult::NotRegular:
-    case PrivateFile::ReadResult::Failed:
+    case platform::PrivateFile::ReadResult::NotRegular:
+    case platform::PrivateFile::ReadResult::Failed:
         platform::MsgBox(QStringLiteral("The file could not be read - nothing was imported"));
         return;
     }

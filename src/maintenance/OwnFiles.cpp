@@ -1,7 +1,5 @@
 #include "OwnFiles.h"
 
-#include "app/Preferences.h"
-#include "maintenance/PrivateFile.h"
 #include "platform/Folders.h"
 #include "store/EntriesDatabase.h"
 
@@ -92,18 +90,26 @@ QString Resolved(const QString &path) {
     return QFile::decodeName(resolve(QFile::encodeName(path), 0));
 }
 
-bool BelongsToOwnData(const QString &path) {
-    const QString target = Resolved(path);
+bool BelongsToOwnData(const QString &path, const QStringList &ownFolders) {
+    // The folder as the system reaches it; the name itself is what gets replaced, a link there too.
+    const QFileInfo name(path);
+    const QByteArray target = QFile::encodeName(QDir(Resolved(name.path())).filePath(name.fileName()));
+    struct stat there;
+    const bool exists = ::lstat(target.constData(), &there) == 0;
+    const auto isThere = [&](const QString &file) {
+        struct stat info;
+        return exists && ::stat(QFile::encodeName(file).constData(), &info) == 0 && info.st_dev == there.st_dev &&
+               info.st_ino == there.st_ino;
+    };
     // The lock too: a file put in its place would let a second copy start beside this one.
     for (const QString &file : {EntriesDatabase::DatabaseFile(), EntriesDatabase::LockFile()}) {
-        if (target == Resolved(file) || PrivateFile::SameFile(file, target))
+        if (target == QFile::encodeName(Resolved(file)) || isThere(file))
             return true;
     }
     // The folders are known by what they are, not by the path that leads to them: a second path (a
     // link, a bind mount) reaches the same folder.
-    const QStringList folders = {EntriesDatabase::DataFolder(), Preferences::FolderPath()};
     QList<struct stat> own;
-    for (const QString &folder : folders) {
+    for (const QString &folder : ownFolders) {
         struct stat info;
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0)
             own << info;
@@ -114,22 +120,21 @@ bool BelongsToOwnData(const QString &path) {
                    return o.st_dev == info.st_dev && o.st_ino == info.st_ino;
                });
     };
-    // The target and every folder above it.
-    QByteArray at = QFile::encodeName(target);
-    for (;;) {
-        if (isOwn(at))
-            return true;
+    // Every folder above the name.
+    QByteArray at = target;
+    while (at != "/") {
         const qsizetype slash = at.lastIndexOf('/');
-        if (slash < 0 || at == "/")
+        if (slash < 0)
             break;
         at = slash == 0 ? QByteArray("/") : at.left(slash);
+        if (isOwn(at))
+            return true;
     }
     // Another name of one of their files.
-    for (const QString &folder : folders) {
+    for (const QString &folder : ownFolders) {
         const QDir dir(folder);
         const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        if (std::any_of(files.begin(), files.end(),
-                        [&](const QString &file) { return PrivateFile::SameFile(dir.filePath(file), target); }))
+        if (std::any_of(files.begin(), files.end(), [&](const QString &file) { return isThere(dir.filePath(file)); }))
             return true;
     }
     return false;
@@ -146,8 +151,9 @@ QString RestoreTemporaryPrefix(const QString &databaseFile) {
 }
 
 void RemoveLeftovers() {
-    const QRegularExpression backup(QStringLiteral("^\\.") + BackupName + QStringLiteral("\\.partial-") + Unique +
-                                    u'$');
+    // Anchored at the very end: "$" would also match before a final line break.
+    const QRegularExpression backup(QRegularExpression::anchoredPattern(QStringLiteral("\\.") + BackupName +
+                                                                        QStringLiteral("\\.partial-") + Unique));
     removeMatching(platform::DesktopFolder(), backup);
     removeMatching(platform::HomeFolder(), backup);
 
@@ -155,8 +161,8 @@ void RemoveLeftovers() {
     const QString live = EntriesDatabase::DatabaseFile();
     for (const QString &file : {live, Resolved(live)}) {
         const QFileInfo prefix(RestoreTemporaryPrefix(file));
-        removeMatching(prefix.path(),
-                       QRegularExpression(u'^' + QRegularExpression::escape(prefix.fileName()) + Unique + u'$'));
+        removeMatching(prefix.path(), QRegularExpression(QRegularExpression::anchoredPattern(
+                                          QRegularExpression::escape(prefix.fileName()) + Unique)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The files the maintenance operations must keep apart from the user's: the program's own data,
 // and the temporary files a backup or a restore writes before it gives the result its name.
@@ -10,9 +11,10 @@ namespace OwnFiles {
 // the last link leads to a file that does not exist yet.
 QString Resolved(const QString &path);
 
-// Whether writing to `path` would write into the program's own data: the data folder or the
-// preferences folder by whatever path, or one of their files by whatever name.
-bool BelongsToOwnData(const QString &path);
+// Whether a file put at `path` (the name itself: a link there is not followed) would be in the
+// program's own data: in one of `ownFolders` (the data folder, the preferences folder) by whatever
+// path, or in place of one of their files, the database or the lock by whatever name.
+bool BelongsToOwnData(const QString &path, const QStringList &ownFolders);
 
 // The start of the name of the file a backup to `target` is written to before it gets its name:
 // hidden, beside it.

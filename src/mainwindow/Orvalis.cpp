@@ -11,6 +11,7 @@
 #include "platform/Listbox.h"
 #include "platform/Numbers.h"
 #include "platform/System.h"
+#include "store/EntriesDatabase.h"
 #include "store/Sheets.h"
 
 #include <QPushButton>
@@ -318,4 +319,8 @@ void Orvalis::Bsize1_Action() {
 void Orvalis::OpacitySlider_ValueChanged() {
     const float quotient = float(double(OpacitySlider->value()) / double(OpacitySlider->maximum()));
     WindowExtensions::Opacity(this, float(std::max(0.15, double(quotient))));
+}
+
+QStringList Orvalis::ownDataFolders() {
+    return {EntriesDatabase::DataFolder(), Preferences::FolderPath()};
 }

@@ -144,6 +144,8 @@ private:
     void quit();
     bool askExport(const Sheet &sheet);
     bool askImport(const Sheet &sheet);
+    // The folders of the program's own data, which no export may write into.
+    static QStringList ownDataFolders();
     platform::MenuItem *menuItem(const char *name) const;
 
     // Timers go on while the update check waits for the site; none of them may start a second check.

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
+
 namespace SheetList {
 
 void Layout(platform::Listbox *list, const Sheet &sheet) {
@@ -40,11 +42,13 @@ void Fill(platform::Listbox *list, const Sheet &sheet) {
     if (!Module1::Db || !Module1::Db->Connect())
         return;
     auto records = Module1::Db->SQLSelect(QString::fromLatin1(sheet.select));
+    // Each row goes in whole, the key in column 0 and the five fields after it: one block of
+    // memory a row rather than one grown cell by cell.
+    std::array<QString, 6> cells;
     for (; records && !records->Eof(); records->MoveNext()) {
-        list->AddRow(records->ColumnText(0));
-        const int row = list->LastIndex();
-        for (int column = 1; column <= 5; ++column)
-            list->SetCell(row, column, records->ColumnText(column));
+        for (int column = 0; column <= 5; ++column)
+            cells[std::size_t(column)] = records->ColumnText(column);
+        list->AddRow(cells);
         platform::Yield();
     }
     records.reset();

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Seams.h"
+#include "Signals.h"
 
 #include <QNetworkAccessManager>
 
@@ -10,6 +11,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     // Windows come and go (Lock Screen closes the main window before the login window shows);
     // the program ends only when it asks to.
     setQuitOnLastWindowClosed(false);
+    WatchEndSignals(this);
 }
 
 Application::~Application() {

@@ -30,8 +30,8 @@ public:
     // The network manager of every HTTP transfer, on the GUI thread from its first use to the end of
     // the application object: Qt's HTTP thread then always gets to drop what a transfer leaves it.
     QNetworkAccessManager &Network();
-    // Whether a transfer was given up at its deadline while the system may still work on it (a name
-    // lookup it has not given up on), which the process's own end would wait for.
+    // Whether a transfer was given up at its deadline while Qt may still wait for the system (a name
+    // lookup), which the application object's teardown would wait for too.
     bool TransferAbandoned() const { return m_transferAbandoned; }
     void NoteTransferAbandoned() { m_transferAbandoned = true; }
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -150,10 +153,7 @@ bool SQLiteDatabase::CreateDatabaseFile() {
     }
     SQLExecute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (Error()) {
-        const QString message = ErrorMessage();
-        const bool busy = ErrorIsBusy();
-        Close();
-        setError(message, busy);
+        failConnecting();
         return false;
     }
     return true;
@@ -169,13 +169,18 @@ bool SQLiteDatabase::Connect() {
         return false;
     // A wrong key only shows at the first read.
     if (!applyKey() || (SQLExecute(QStringLiteral("SELECT count(*) FROM sqlite_master")), Error())) {
-        const QString message = ErrorMessage();
-        const bool busy = ErrorIsBusy();
-        Close();
-        setError(message, busy);
+        failConnecting();
         return false;
     }
     return true;
+}
+
+void SQLiteDatabase::failConnecting() {
+    const QString message = ErrorMessage();
+    const bool busy = m_busy;
+    const bool notADatabase = m_notADatabase;
+    Close();
+    setError(message, busy, notADatabase);
 }
 
 void SQLiteDatabase::SQLExecute(const QString &sql) {
@@ -251,6 +256,69 @@ void SQLiteDatabase::Rollback() {
         setResult(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr));
 }
 
+bool SQLiteDatabase::BeginReading() {
+    clearError();
+    if (!m_db) {
+        setError(QStringLiteral("The database is not connected"));
+        return false;
+    }
+    if (!sqlite3_get_autocommit(m_db)) {
+        setError(QStringLiteral("A transaction is already open"));
+        return false;
+    }
+    // BEGIN takes no lock; the first read takes the shared one, kept until the transaction ends.
+    SQLExecute(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"));
+    if (Error()) {
+        const QString message = ErrorMessage();
+        const bool busy = m_busy;
+        Rollback();
+        setError(message, busy);
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteDatabase::CopyFileTo(int to) {
+    clearError();
+    if (!m_db) {
+        setError(QStringLiteral("The database is not connected"));
+        return false;
+    }
+    // SQLite's own descriptor: opening and closing another one of the file in this process would
+    // drop every lock the connection holds on it.
+    sqlite3_file *file = nullptr;
+    int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods) {
+        setError(QString::fromUtf8(sqlite3_errstr(rc == SQLITE_OK ? SQLITE_MISUSE : rc)));
+        return false;
+    }
+    sqlite3_int64 size = 0;
+    if ((rc = file->pMethods->xFileSize(file, &size)) != SQLITE_OK) {
+        setError(QString::fromUtf8(sqlite3_errstr(rc)));
+        return false;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int amount = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        if ((rc = file->pMethods->xRead(file, buffer.data(), amount, at)) != SQLITE_OK) {
+            setError(QString::fromUtf8(sqlite3_errstr(rc)));
+            return false;
+        }
+        for (const char *data = buffer.constData(), *end = data + amount; data < end;) {
+            const ssize_t written = ::write(to, data, std::size_t(end - data));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                setError(QString::fromLocal8Bit(strerror(errno)));
+                return false;
+            }
+            data += written;
+        }
+        at += amount;
+    }
+    return true;
+}
+
 qint64 SQLiteDatabase::LastRowID() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
@@ -280,18 +348,20 @@ void SQLiteDatabase::setResult(int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
         return;
     setError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)),
-             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED);
+             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED, (rc & 0xff) == SQLITE_NOTADB);
 }
 
-void SQLiteDatabase::setError(const QString &message, bool busy) {
+void SQLiteDatabase::setError(const QString &message, bool busy, bool notADatabase) {
     m_error = true;
     m_busy = busy;
+    m_notADatabase = notADatabase;
     m_errorMessage = message;
 }
 
 void SQLiteDatabase::clearError() {
     m_error = false;
     m_busy = false;
+    m_notADatabase = false;
     m_errorMessage.clear();
 }
 

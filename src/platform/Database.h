@@ -80,6 +80,14 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const QString &sql);
     void Commit();
     void Rollback();
+    // Holds the file as it was at its last commit until Commit, Rollback or Close: a read
+    // transaction, which no other connection's write can enter. False with ErrorIsBusy() while
+    // another connection's write holds the file for longer than the wait allows.
+    bool BeginReading();
+    // Writes the file's bytes as they stand on the disk, encrypted as they are, to the open
+    // descriptor `to`, read through the connection's own handle of the file. Inside BeginReading
+    // they are exactly the last committed state.
+    bool CopyFileTo(int to);
     qint64 LastRowID() const;
     // How many rows the last executed statement inserted, updated or deleted.
     qint64 ChangedRows() const { return m_changedRows; }
@@ -90,6 +98,13 @@ public:
     // Whether the last failure was the file being locked by another connection for longer than the
     // wait allows: the file itself may be whole.
     bool ErrorIsBusy() const { return m_busy; }
+    // Whether the last failure was that the file is no database under this key: a wrong key, or
+    // bytes of some other kind. Told by the first page alone.
+    bool ErrorIsNotADatabase() const { return m_notADatabase; }
+
+    // SQLCipher's page size, which every file this class makes has; the first page holds what
+    // tells whether the key opens the file.
+    static constexpr qint64 PageSize = 1024;
 
 private:
     friend class RecordSet;
@@ -99,16 +114,19 @@ private:
     // One statement, or nullptr with the error set.
     sqlite3_stmt *prepareOne(const QString &sql);
     bool applyKey();
+    // Closes after a failed Connect, keeping what the failure was.
+    void failConnecting();
     // Every write runs inside a transaction so that a failed or uncommitted write leaves the file as it was.
     bool beginWriteIfNeeded(sqlite3_stmt *stmt);
     void setResult(int rc);
-    void setError(const QString &message, bool busy = false);
+    void setError(const QString &message, bool busy = false, bool notADatabase = false);
     void clearError();
 
     sqlite3 *m_db = nullptr;
     qint64 m_changedRows = 0;
     bool m_error = false;
     bool m_busy = false;
+    bool m_notADatabase = false;
     QString m_errorMessage;
 };
 

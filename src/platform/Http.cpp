@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -36,8 +37,14 @@ bool redirectAllowed(const QUrl &to, const QUrl &asked) {
     return to.scheme() == asked.scheme() && to.host() == asked.host() && portOf(to) == portOf(asked);
 }
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// Where a reply sends the client, if it is a redirect.
+std::optional<QUrl> redirectOf(const QNetworkReply *reply, const QUrl &asked) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = reply->rawHeader("Location");
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || location.isEmpty())
+        return std::nullopt;
+    return asked.resolved(QUrl::fromEncoded(location));
 }
 
 // The manager asks for proxies on its own thread, the GUI thread, where the system's answer may be
@@ -47,8 +54,16 @@ class FoundProxies : public QNetworkProxyFactory {
 public:
     QHash<QUrl, QList<QNetworkProxy>> answers;
 
-    // No answer found, no proxy to use and so no connection: never one around the user's proxy.
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return answers.value(query.url()); }
+    // An address without an answer gets a proxy that can carry nothing, which fails the transfer
+    // before any connection: an empty list would make Qt connect directly, around the user's proxy.
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override {
+        const auto found = answers.constFind(query.url());
+        if (found != answers.cend())
+            return *found;
+        QNetworkProxy none(QNetworkProxy::HttpProxy);
+        none.setCapabilities({});
+        return {none};
+    }
 };
 
 // Runs a local event loop until `done` quits it or the deadline passes; like a blocking call, but
@@ -70,6 +85,12 @@ struct ProxyQuery {
     std::optional<QList<QNetworkProxy>> answer;
 };
 
+// The threads asking the system for proxies that have not ended yet.
+std::atomic<int> &runningProxyQueries() {
+    static std::atomic<int> running{0};
+    return running;
+}
+
 // The system's proxies for the address, or nothing when the deadline comes first. The question is
 // asked on a thread of its own, which ends whenever the system answers.
 std::optional<QList<QNetworkProxy>> systemProxies(const QUrl &url, const QDeadlineTimer &deadline) {
@@ -79,14 +100,21 @@ std::optional<QList<QNetworkProxy>> systemProxies(const QUrl &url, const QDeadli
         const QMutexLocker lock(&query->mutex);
         query->waiting = &loop;
     }
-    // Left to end on its own: all it touches afterwards is what it shares with us.
-    std::thread([query, url] {
+    // Left to end on its own: all it touches afterwards is what it shares with us, and the count.
+    ++runningProxyQueries();
+    std::thread([shared = query, address = url]() mutable {
         pthread_setname_np(pthread_self(), "HttpGet");
-        const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
-        const QMutexLocker lock(&query->mutex);
-        query->answer = found;
-        if (query->waiting)
-            QMetaObject::invokeMethod(query->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        {
+            const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address));
+            const QMutexLocker lock(&shared->mutex);
+            shared->answer = found;
+            if (shared->waiting)
+                QMetaObject::invokeMethod(shared->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        // Counted until nothing of it is left but the thread's own end.
+        shared.reset();
+        address.clear();
+        --runningProxyQueries();
     }).detach();
     waitUntil(loop, deadline);
     const QMutexLocker lock(&query->mutex);
@@ -121,11 +149,18 @@ Fetched fetch(QNetworkAccessManager &manager, const QUrl &url, const QDeadlineTi
         cutOff = true;
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, maxBytes, cutOffNow] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+    std::optional<QUrl> redirect;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, maxBytes, cutOffNow, &url, &redirect] {
+        // A redirect has said all it has to say in its headers; whatever body it has is never read.
+        redirect = redirectOf(reply, url);
+        if (redirect)
+            reply->abort();
+        else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
             cutOffNow();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [reply, maxBytes, &body, cutOffNow] {
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [reply, maxBytes, &body, cutOffNow, &redirect] {
+        if (redirect)
+            return;
         body += reply->read(maxBytes + 1 - body.size());
         if (body.size() > maxBytes)
             cutOffNow();
@@ -136,16 +171,15 @@ Fetched fetch(QNetworkAccessManager &manager, const QUrl &url, const QDeadlineTi
 
     Fetched result;
     result.abandoned = !reply->isFinished();
-    if (reply->isFinished() && !cutOff) {
+    if (redirect) {
+        result.redirect = redirect;
+    } else if (reply->isFinished() && !cutOff) {
         if (reply->bytesAvailable() > 0)
             body += reply->read(maxBytes + 1 - body.size());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray location = reply->rawHeader("Location");
         // A 2xx reply that broke off is no reply; other statuses are reported as they came.
         const bool brokenOff = reply->error() != QNetworkReply::NoError && status >= 200 && status < 300;
-        if (isRedirect(status) && !location.isEmpty()) {
-            result.redirect = url.resolved(QUrl::fromEncoded(location));
-        } else if (!brokenOff && body.size() <= maxBytes) {
+        if (!brokenOff && body.size() <= maxBytes) {
             result.reply.status = status;
             result.reply.body = QString::fromUtf8(body);
         }
@@ -176,11 +210,10 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
 
     QUrl at = url;
     for (int redirects = 0;; ++redirects) {
+        // Given up on, the system's answer is counted until it comes (ProxyQueriesLeft).
         const std::optional<QList<QNetworkProxy>> found = systemProxies(at, deadline);
-        if (!found) {
-            app->NoteTransferAbandoned();
+        if (!found)
             return HttpReply();
-        }
         proxies->answers.insert(at, *found);
         const Fetched fetched = fetch(manager, at, deadline, maxBytes);
         proxies->answers.remove(at);
@@ -192,6 +225,10 @@ HttpReply HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
             return HttpReply();
         at = *fetched.redirect;
     }
+}
+
+int ProxyQueriesLeft() {
+    return runningProxyQueries();
 }
 
 QUrl WebSite(const QUrl &configured) {

@@ -1,6 +1,7 @@
 #include "ListModel.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #ifdef __GLIBC__
@@ -28,6 +29,23 @@ QLocale sortLocale() {
 }
 
 } // namespace
+
+// The rows of a sorted list that was emptied to be filled again.
+struct ListModel::KeptOrder {
+    std::vector<QString> rows;
+    std::vector<qsizetype> ends;
+    QString packed; // what rows may refer to
+    int columns = 0;
+    int column = 0;
+    bool ascending = true;
+    int collator = 0;
+
+    QStringView cell(int row) const {
+        const qsizetype *rowEnds = ends.data() + std::size_t(row) * columns;
+        const qsizetype start = column == 0 ? 0 : rowEnds[column - 1];
+        return QStringView(rows[std::size_t(row)]).mid(start, rowEnds[column] - start);
+    }
+};
 
 ListModel::ListModel(int columns, QObject *parent) : QAbstractTableModel(parent), m_columns(std::max(1, columns)) {
     for (int i = 0; i < m_columns; ++i)
@@ -76,6 +94,29 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 void ListModel::AppendRow(const QString &column0) {
     m_rows.push_back(column0);
     m_ends.resize(m_ends.size() + std::size_t(m_columns), column0.size());
+    queueFlush();
+}
+
+void ListModel::AppendRow(std::span<const QString> cells) {
+    // One block of the right size, instead of one that grows with every cell set.
+    const std::size_t given = std::min(cells.size(), std::size_t(m_columns));
+    qsizetype length = 0;
+    for (std::size_t column = 0; column < given; ++column)
+        length += cells[column].size();
+    QString row;
+    row.reserve(length);
+    const std::size_t first = m_ends.size();
+    m_ends.resize(first + std::size_t(m_columns));
+    for (std::size_t column = 0; column < std::size_t(m_columns); ++column) {
+        if (column < given)
+            row += cells[column];
+        m_ends[first + column] = row.size();
+    }
+    m_rows.push_back(std::move(row));
+    queueFlush();
+}
+
+void ListModel::queueFlush() {
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &ListModel::Flush, Qt::QueuedConnection);
@@ -117,9 +158,28 @@ void ListModel::Clear() {
     beginResetModel();
     m_rows.clear();
     m_ends.clear();
+    m_packed = QString();
+    m_kept.reset();
     m_shownRows = 0;
     m_rowsInOrder = 0;
     endResetModel();
+}
+
+void ListModel::ClearToRefill() {
+    std::unique_ptr<KeptOrder> kept;
+    // Only an order that is whole and was made by a sort is of use.
+    if (m_sortedColumn >= 0 && m_rowsInOrder == Rows() && Rows() > 1) {
+        kept = std::make_unique<KeptOrder>();
+        kept->rows.swap(m_rows);
+        kept->ends.swap(m_ends);
+        kept->packed.swap(m_packed);
+        kept->columns = m_columns;
+        kept->column = m_sortedColumn;
+        kept->ascending = m_sortedAscending;
+        kept->collator = m_sortedByCollator;
+    }
+    Clear();
+    m_kept = std::move(kept);
 }
 
 void ListModel::SetHeading(int column, const QString &text) {
@@ -143,10 +203,22 @@ const QCollator &ListModel::collator() {
     return *m_collator;
 }
 
+bool ListModel::keysFollowCompare() {
+    const QCollator &language = collator();
+    if (m_keysCheckedFor != m_collatorsMade) {
+        m_keysCheckedFor = m_collatorsMade;
+        const QString a = QStringLiteral("a"), b = QStringLiteral("B");
+        m_keysFollowCompare = language.compare(a, b) < 0 && language.sortKey(a).compare(language.sortKey(b)) < 0;
+    }
+    return m_keysFollowCompare;
+}
+
 void ListModel::SortBy(int column, bool ascending) {
     if (column < 0 || column >= m_columns)
         return;
     Flush();
+    // Of use to this sort only.
+    const std::unique_ptr<KeptOrder> kept = std::move(m_kept);
     const int rows = Rows();
     const QCollator &language = collator();
     const auto cell = [&](int row) {
@@ -181,23 +253,111 @@ void ListModel::SortBy(int column, bool ascending) {
             const auto at = std::upper_bound(order.begin(), order.begin() + row, row, before);
             std::rotate(at, order.begin() + row, order.begin() + row + 1);
         }
-    } else if (rows < KeyedRows) {
+    } else if (kept && sortAsBefore(*kept, column, ascending, order)) {
+        // The texts the list held before it was emptied are not compared again.
+    } else if (rows < KeyedRows || !keysFollowCompare()) {
         // Texts compared directly: the collator skips what two texts share and stops at their first
-        // difference, quicker here than making a collation key of every whole text.
-        std::stable_sort(order.begin(), order.end(), before);
+        // difference, quicker here than making a collation key of every whole text. The sort reads
+        // each text many times; copied side by side first, they are read in half the time they take
+        // where they lie, scattered over the heap (measured at 10,000 rows).
+        qsizetype length = 0;
+        for (int row = 0; row < rows; ++row)
+            length += cell(row).size();
+        QString texts;
+        texts.reserve(length);
+        std::vector<qsizetype> starts(std::size_t(rows) + 1);
+        for (int row = 0; row < rows; ++row) {
+            starts[std::size_t(row)] = texts.size();
+            texts += cell(row);
+        }
+        starts[std::size_t(rows)] = texts.size();
+        const QChar *text = texts.constData();
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const qsizetype atA = starts[std::size_t(a)], atB = starts[std::size_t(b)];
+            const int c = language.compare(QStringView(text + atA, starts[std::size_t(a) + 1] - atA),
+                                           QStringView(text + atB, starts[std::size_t(b) + 1] - atB));
+            return ascending ? c < 0 : c > 0;
+        });
     } else {
-        // A long list's texts, scattered over memory, are read once each to make their keys; the
-        // keys then compare as plain bytes.
+        // Each text is read once, for its collation key; the keys then compare as plain bytes. An
+        // empty text goes before every other and equals another empty one, as compare() has it: a
+        // text of characters the language ignores has the key of an empty one.
         std::vector<QCollatorSortKey> keys;
         keys.reserve(std::size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            keys.push_back(language.sortKey(cell(row).toString()));
+        std::vector<char> empty(static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row) {
+            const QStringView text = cell(row);
+            empty[std::size_t(row)] = text.isEmpty();
+            keys.push_back(language.sortKey(text.toString()));
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+            const bool emptyA = empty[std::size_t(a)], emptyB = empty[std::size_t(b)];
+            const int c =
+                emptyA || emptyB ? int(emptyB) - int(emptyA) : keys[std::size_t(a)].compare(keys[std::size_t(b)]);
             return ascending ? c < 0 : c > 0;
         });
     }
     reorder(order, !fewOutOfOrder);
+}
+
+bool ListModel::sortAsBefore(const KeptOrder &kept, int column, bool ascending, std::vector<int> &order) {
+    if (kept.column != column || kept.collator != m_collatorsMade)
+        return false;
+    const QCollator &language = *m_collator;
+    // A rank for every text the list held, in ascending order; texts that compare equal share one.
+    const int keptRows = int(kept.rows.size());
+    QHash<QStringView, int> rankOf;
+    rankOf.reserve(keptRows);
+    int rank = 0;
+    QStringView previous;
+    for (int i = 0; i < keptRows; ++i) {
+        const QStringView text = kept.cell(kept.ascending ? i : keptRows - 1 - i);
+        if (i > 0 && text != previous && language.compare(previous, text) != 0)
+            ++rank;
+        rankOf.insert(text, rank);
+        previous = text;
+    }
+
+    // The rows whose texts were there sort by rank, and rows of equal rank in the order they came,
+    // as a stable sort leaves them; the others are compared as usual.
+    const int rows = Rows();
+    std::vector<quint64> known;
+    known.reserve(std::size_t(rows));
+    std::vector<int> fresh;
+    for (int row = 0; row < rows; ++row) {
+        const auto found = rankOf.constFind(Cell(row, column));
+        if (found == rankOf.constEnd()) {
+            fresh.push_back(row);
+        } else {
+            const quint32 place = quint32(ascending ? *found : rank - *found);
+            known.push_back(quint64(place) << 32 | quint32(row));
+        }
+    }
+    if (fresh.size() * 4 > std::size_t(rows))
+        return false;
+    std::sort(known.begin(), known.end());
+    const auto textOrder = [&](int a, int b) {
+        const int c = language.compare(Cell(a, column), Cell(b, column));
+        return ascending ? c : -c;
+    };
+    std::stable_sort(fresh.begin(), fresh.end(), [&](int a, int b) { return textOrder(a, b) < 0; });
+
+    // Each new row goes after the rows that come before it in the stable sort's order.
+    order.clear();
+    auto next = known.cbegin();
+    for (const int row : fresh) {
+        const auto at = std::partition_point(next, known.cend(), [&](quint64 entry) {
+            const int other = int(quint32(entry));
+            const int c = textOrder(other, row);
+            return c < 0 || (c == 0 && other < row);
+        });
+        for (; next != at; ++next)
+            order.push_back(int(quint32(*next)));
+        order.push_back(row);
+    }
+    for (; next != known.cend(); ++next)
+        order.push_back(int(quint32(*next)));
+    return true;
 }
 
 void ListModel::reorder(const std::vector<int> &order, bool pack) {
@@ -208,18 +368,27 @@ void ListModel::reorder(const std::vector<int> &order, bool pack) {
         newRowOf[order[to]] = to;
 
     if (pack) {
-        // Rows put in a wholly new order are copied afresh in that order, so that they lie in
-        // memory as they are read back (an export, painting) rather than as they were filled.
-        std::vector<QString> packed;
-        packed.reserve(std::size_t(rows));
+        // Rows put in a wholly new order are copied side by side in that order, into one block, so
+        // that they lie in memory as they are read back (an export, painting) rather than as they
+        // were filled. One block, not one a row: a row at a time costs more than the sort.
+        qsizetype length = 0;
+        for (const QString &row : m_rows)
+            length += row.size();
+        QString packed(length, Qt::Uninitialized);
+        QChar *to = packed.data();
+        std::vector<QString> placed;
+        placed.reserve(std::size_t(rows));
         std::vector<qsizetype> ends(m_ends.size());
-        for (int to = 0; to < rows; ++to) {
-            const QString &row = m_rows[std::size_t(order[to])];
-            packed.emplace_back(row.constData(), row.size());
-            std::copy(endsOf(order[to]), endsOf(order[to]) + m_columns, ends.begin() + std::ptrdiff_t(to) * m_columns);
+        for (int at = 0; at < rows; ++at) {
+            const QString &row = m_rows[std::size_t(order[at])];
+            std::copy(row.constData(), row.constData() + row.size(), to);
+            placed.push_back(QString::fromRawData(to, row.size()));
+            to += row.size();
+            std::copy(endsOf(order[at]), endsOf(order[at]) + m_columns, ends.begin() + std::ptrdiff_t(at) * m_columns);
         }
-        m_rows.swap(packed);
+        m_rows.swap(placed);
         m_ends.swap(ends);
+        m_packed.swap(packed);
     } else {
         // In place, one cycle of the permutation at a time: a large list is not copied.
         std::vector<bool> placed(rows);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -28,6 +29,8 @@ public:
     int Rows() const { return int(m_rows.size()); }
     int Columns() const { return m_columns; }
     void AppendRow(const QString &column0);
+    // A whole row at once, its cells from column 0 on; columns not given stay empty.
+    void AppendRow(std::span<const QString> cells);
     // Valid until the row changes.
     QStringView Cell(int row, int column) const {
         if (row < 0 || row >= Rows() || column < 0 || column >= m_columns)
@@ -39,6 +42,9 @@ public:
     void SetCell(int row, int column, const QString &text);
     void RemoveRow(int row);
     void Clear();
+    // Empties the list to be filled again with much the same rows: the next sort puts the texts it
+    // had before in the order they had, looked up instead of compared again.
+    void ClearToRefill();
     void SetHeading(int column, const QString &text);
     QString Heading(int column) const;
 
@@ -50,15 +56,27 @@ public:
     void Flush();
 
 private:
+    struct KeptOrder;
+
     // Made again only when the language changes: making one costs more than a small sort.
     const QCollator &collator();
-    // Moves row order[i] to row i for every i; `pack` copies the rows afresh in their new order.
+    // Whether collation keys order texts as the collator's compare() does (they cannot where the
+    // collator has no language data behind it).
+    bool keysFollowCompare();
+    // The order a stable sort gives, found from the order the rows had before ClearToRefill();
+    // false where that order cannot be used, or more than a quarter of the texts are new.
+    bool sortAsBefore(const KeptOrder &kept, int column, bool ascending, std::vector<int> &order);
+    // Moves row order[i] to row i for every i; `pack` also puts their texts side by side anew.
     void reorder(const std::vector<int> &order, bool pack);
+    void queueFlush();
 
     qsizetype *endsOf(int row) { return m_ends.data() + std::size_t(row) * m_columns; }
     const qsizetype *endsOf(int row) const { return m_ends.data() + std::size_t(row) * m_columns; }
 
-    std::vector<QString> m_rows;   // each row's cells, one after the other
+    std::vector<QString> m_rows; // each row's cells, one after the other
+    // After a whole sort, the rows' texts in their order: m_rows refer to it, until a row changes
+    // and takes a copy of its own.
+    QString m_packed;
     std::vector<qsizetype> m_ends; // row-major: where each cell ends in its row's text
     int m_columns;
     int m_shownRows = 0;
@@ -69,6 +87,9 @@ private:
     std::unique_ptr<QCollator> m_collator;
     int m_collatorsMade = 0;
     int m_sortedByCollator = 0; // the collator of the last sort, counted in m_collatorsMade
+    int m_keysCheckedFor = 0;   // the collator keysFollowCompare() last looked at, likewise
+    bool m_keysFollowCompare = false;
+    std::unique_ptr<KeptOrder> m_kept; // from ClearToRefill() to the next sort
     bool m_flushQueued = false;
     QStringList m_headings;
 };

@@ -74,6 +74,10 @@ void Listbox::AddRow(const QString &column0) {
     m_model->AppendRow(column0);
 }
 
+void Listbox::AddRow(std::span<const QString> cells) {
+    m_model->AppendRow(cells);
+}
+
 int Listbox::LastIndex() const {
     return m_model->Rows() - 1;
 }
@@ -148,6 +152,10 @@ void Listbox::RemoveRow(int row) {
 
 void Listbox::DeleteAllRows() {
     m_model->Clear();
+}
+
+void Listbox::DeleteAllRowsToRefill() {
+    m_model->ClearToRefill();
 }
 
 void Listbox::SetColumnWidths(const QString &widths) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,8 @@ public:
     explicit Listbox(int columnCount, QWidget *parent = nullptr);
 
     void AddRow(const QString &column0);
+    // A whole row at once, its cells from column 0 on.
+    void AddRow(std::span<const QString> cells);
     int LastIndex() const;
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
@@ -34,6 +37,8 @@ public:
     int ColumnCount() const;
     void RemoveRow(int row);
     void DeleteAllRows();
+    // For a list about to be filled again with much the same rows, which then sort sooner.
+    void DeleteAllRowsToRefill();
 
     // Widths as one text of percentages of the list's width, e.g. "0%,40%,60%,"; a 0% column is hidden.
     void SetColumnWidths(const QString &widths);

@@ -27,10 +27,14 @@ bool isKind(const struct stat &info, Kind kind) {
 }
 
 // Changes the mode of what the descriptor was opened on (O_PATH is enough), not of whatever the
-// name has come to stand for since.
-bool changeMode(int fd, mode_t mode) {
+// name has come to stand for since. On failure, why goes to `error`.
+bool changeMode(int fd, mode_t mode, int *error = nullptr) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::chmod(self.constData(), mode) == 0;
+    if (::chmod(self.constData(), mode) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
 }
 
 } // namespace
@@ -91,8 +95,8 @@ bool MakeFolders(const QString &path, QString *problem) {
                 continue;
             return fail(NotAFolder(folder));
         }
-        if (errno != ENOENT)
-            return fail(folder + QStringLiteral(": ") + systemReason(errno));
+        if (const int error = errno; error != ENOENT)
+            return fail(folder + QStringLiteral(": ") + systemReason(error));
         if (const QString inTheWay = NotAFolder(folder); !inTheWay.isEmpty())
             return fail(inTheWay); // a link that leads nowhere: nothing is made where it points
         // Made private in the one call: a folder that others could enter even for a moment could
@@ -105,11 +109,15 @@ bool MakeFolders(const QString &path, QString *problem) {
         }
         // The umask may have taken the user's own bits, a parent may have passed on its group bit.
         const int fd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool set = fd >= 0 && ::fstat(fd, &info) == 0 && ((info.st_mode & 07777) == 0700 || changeMode(fd, 0700));
-        const int error = errno;
-        if (fd >= 0)
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (::fstat(fd, &info) != 0)
+                error = errno;
+            else if ((info.st_mode & 07777) != 0700)
+                changeMode(fd, 0700, &error);
             ::close(fd);
-        if (!set)
+        }
+        if (error != 0)
             return fail(folder + QStringLiteral(": ") + systemReason(error));
     }
     return true;

@@ -9,7 +9,14 @@ namespace platform {
 // the file holds, or whether one was left behind, never matters; nothing is written into it.
 class ProcessLock {
 public:
-    explicit ProcessLock(const QString &path);
+    enum class Folder {
+        Make, // made, with its parents, when it is missing
+        // Must be there; held itself as well, so that the lock file taken away frees nothing. The
+        // folder is resolved once: every path that leads to it meets the same lock. On NFS the
+        // folder's lock stays on this machine; the file's reaches the server.
+        Hold,
+    };
+    ProcessLock(const QString &folder, const QString &fileName, Folder folderRule);
     ~ProcessLock();
     ProcessLock(const ProcessLock &) = delete;
     ProcessLock &operator=(const ProcessLock &) = delete;
@@ -22,15 +29,22 @@ public:
     // Never waits. A lock held elsewhere is left exactly as it is.
     State Take();
 
+    // The lock file.
+    QString Path() const;
     // Why the lock could not be taken: the system's reason, or what stands in the way.
     QString Problem() const { return m_problem; }
 
 private:
     State unavailable(const QString &problem);
-    int replaceLink();
+    State takeFile(bool ownFolder);
+    int replace();
 
-    QString m_path;
+    QString m_folderPath;
+    QString m_fileName;
+    Folder m_folderRule;
+    int m_folder = -1;
     int m_fd = -1;
+    bool m_held = false;
     QString m_problem;
 };
 

@@ -35,8 +35,8 @@ RenameResult RenameWithoutReplacing(const QString &from, const QString &to, QStr
         ::unlink(source.constData());
         return RenameResult::Renamed;
     }
-    if (errno != EPERM)
-        return refused(errno, error);
+    if (const int linkFailure = errno; linkFailure != EPERM)
+        return refused(linkFailure, error);
     // A folder, or no second names on this file system: a rename would replace a file or an empty
     // folder, so it is made only while nothing has the name.
     struct stat there;

@@ -16,10 +16,6 @@
 
 #include <sodium.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 namespace platform {
 
 QDateTime Now() {
@@ -113,6 +109,11 @@ void Yield() {
     sinceLast.start();
 }
 
+void DeliverHeldInput() {
+    // A round trip to the window system first: everything the user did before now is then in hand.
+    QGuiApplication::sync();
+}
+
 namespace {
 
 // Every open window runs its close handler, a hidden one too; windows that close last wait for the others.
@@ -150,13 +151,6 @@ void Quit(int code, const std::function<void()> &whenClosed) {
         return;
     }
     QCoreApplication::exit(code);
-}
-
-void EndWithin(int ms, int code) {
-    std::thread([ms, code] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        std::_Exit(code);
-    }).detach();
 }
 
 } // namespace platform

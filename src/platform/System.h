@@ -35,13 +35,14 @@ qint64 RandomInt(qint64 low, qint64 high);
 // milliseconds; user input waits so that no command can start in the middle of another.
 void Yield();
 
+// Hands the windows what the user did while the program held input back (Yield, HttpGet), up to this
+// moment, before a dialog that would block those windows and drop it. Whatever it starts runs before
+// this returns and may close the caller's window.
+void DeliverHeldInput();
+
 // Closes every open window, hidden ones included, so that each runs its close handler: first the
 // others, then those that close last. Then runs `whenClosed`, if given, and ends the event loop with
 // the code.
 void Quit(int code, const std::function<void()> &whenClosed = {});
-
-// From now on the process ends within `ms` milliseconds with `code`, whatever its teardown is still
-// waiting for; what is written to stdio after this call may be lost.
-void EndWithin(int ms, int code);
 
 } // namespace platform

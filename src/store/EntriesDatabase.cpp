@@ -29,6 +29,10 @@ QString LockFile() {
     return QDir(platform::ApplicationDataFolder()).filePath(QStringLiteral("Tessary.lock"));
 }
 
+QString FolderLockFile() {
+    return QDir(DataFolder()).filePath(QStringLiteral("TSY.lock"));
+}
+
 QByteArray DatabaseKey() {
     return QByteArray(BuildSettings::DatabaseKey);
 }
@@ -42,6 +46,14 @@ std::shared_ptr<platform::SQLiteDatabase> NewDatabaseObject() {
     db->DatabaseFile = DatabaseFile();
     db->EncryptionKey = DatabaseKey();
     return db;
+}
+
+QStringList TableStatements() {
+    return {QStringLiteral("CREATE TABLE tessary (c1 INTEGER PRIMARY KEY, info1 VARCHAR, website1 VARCHAR, "
+                           "username1 VARCHAR, password1 VARCHAR, dateentered1 VARCHAR)"),
+            QStringLiteral("CREATE TABLE telephone (c2 INTEGER PRIMARY KEY, tname1 VARCHAR, tadd1 VARCHAR, "
+                           "temail1 VARCHAR, thomephone1 VARCHAR, tmobile1 VARCHAR)"),
+            QStringLiteral("CREATE TABLE pass (Code2 INTEGER PRIMARY KEY, mainpwd varchar)")};
 }
 
 bool IsIntact(platform::SQLiteDatabase &db) {
@@ -61,13 +73,8 @@ QString systemReason(int error) {
 // The three tables and the default master password, committed; at the first step that fails,
 // why it failed.
 std::optional<QString> createTables(platform::SQLiteDatabase &db) {
-    for (const char *statement :
-         {"CREATE TABLE tessary (c1 INTEGER PRIMARY KEY, info1 VARCHAR, website1 VARCHAR, username1 VARCHAR, "
-          "password1 VARCHAR, dateentered1 VARCHAR)",
-          "CREATE TABLE telephone (c2 INTEGER PRIMARY KEY, tname1 VARCHAR, tadd1 VARCHAR, temail1 VARCHAR, "
-          "thomephone1 VARCHAR, tmobile1 VARCHAR)",
-          "CREATE TABLE pass (Code2 INTEGER PRIMARY KEY, mainpwd varchar)"}) {
-        db.SQLExecute(QString::fromLatin1(statement));
+    for (const QString &statement : TableStatements()) {
+        db.SQLExecute(statement);
         if (db.Error())
             return db.ErrorMessage();
     }
@@ -115,7 +122,7 @@ std::optional<QString> createAside() {
     if (notCreated)
         return here + *notCreated;
     if (!staging.MoveIntoPlace())
-        return here + systemReason(errno);
+        return here + staging.Error();
     return std::nullopt;
 }
 
@@ -128,7 +135,8 @@ bool refuse(const QString &what, const QString &path) {
 } // namespace
 
 bool IsFirstRun() {
-    return !QDir(DataFolder()).exists();
+    // Anything that stands there, a file or a pipe too, is for IsUsersOwn to name.
+    return platform::Inspect(DataFolder(), platform::Kind::Folder) == platform::Standing::Absent;
 }
 
 bool IsUsersOwn() {

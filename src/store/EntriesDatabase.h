@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,13 +16,21 @@ namespace EntriesDatabase {
 QString DataFolder();
 // The data folder's "TSY.qdb".
 QString DatabaseFile();
-// Beside the data folder, which may not exist yet: held by the running copy.
+// Beside the data folder, which may not exist yet: held by every start, so that two first runs in
+// one home never meet.
 QString LockFile();
+// In the data folder, held with the folder itself by the copy that runs on it, whatever path led
+// there.
+QString FolderLockFile();
 QByteArray DatabaseKey();
 QString DefaultMasterPassword();
 
 // A database object for the entries database file with its key set; not connected.
 std::shared_ptr<platform::SQLiteDatabase> NewDatabaseObject();
+
+// The statements that make the three tables, in the order the first run runs them. The file keeps
+// each one's text as it was given.
+QStringList TableStatements();
 
 // Whether every page of the connected file reads back as it was written. A file with a lost or
 // damaged page still connects, and would show only some of its entries.

@@ -17,10 +17,11 @@ bool ready() {
     return initialised;
 }
 
-// A verifier as crypto_pwhash_str writes it: "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>".
-// libsodium's own check answers a refused allocation as a mismatch, so the hash is computed here,
-// where the two failures stay apart.
-struct Argon2id {
+// A verifier as crypto_pwhash_str writes it: "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>",
+// or "$argon2i$…" alike. libsodium's own check answers a refused allocation as a mismatch, so the
+// hash is computed here, where the two failures stay apart.
+struct Argon2 {
+    int algorithm = 0;
     unsigned long long passes = 0;
     std::size_t memoryBytes = 0;
     QByteArray salt;
@@ -53,10 +54,23 @@ std::optional<QByteArray> base64(const QByteArray &text) {
     return bytes;
 }
 
-std::optional<Argon2id> decode(const QByteArray &verifier) {
+// Only the forms whose hash crypto_pwhash computes: one lane, libsodium's salt length, costs within
+// its bounds for the algorithm. A failure of the computation can then only be its memory.
+std::optional<Argon2> decode(const QByteArray &verifier) {
     const QList<QByteArray> parts = verifier.split('$');
-    if (parts.size() != 6 || !parts[0].isEmpty() || parts[1] != "argon2id" || parts[2] != "v=19")
+    if (parts.size() != 6 || !parts[0].isEmpty() || parts[2] != "v=19")
         return std::nullopt;
+    Argon2 decoded;
+    unsigned long long minPasses = 0;
+    if (parts[1] == "argon2id") {
+        decoded.algorithm = crypto_pwhash_ALG_ARGON2ID13;
+        minPasses = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+    } else if (parts[1] == "argon2i") {
+        decoded.algorithm = crypto_pwhash_ALG_ARGON2I13;
+        minPasses = crypto_pwhash_argon2i_OPSLIMIT_MIN;
+    } else {
+        return std::nullopt;
+    }
     const QList<QByteArray> costs = parts[3].split(',');
     if (costs.size() != 3 || !costs[0].startsWith("m=") || !costs[1].startsWith("t=") || costs[2] != "p=1")
         return std::nullopt;
@@ -66,9 +80,17 @@ std::optional<Argon2id> decode(const QByteArray &verifier) {
     const std::optional<QByteArray> hash = base64(parts[5]);
     if (!kibibytes || !passes || !salt || !hash)
         return std::nullopt;
-    Argon2id decoded{*passes, std::size_t(*kibibytes) * 1024, *salt, *hash};
-    // Within libsodium's bounds, so that a failure of the computation can only be its memory.
-    if (decoded.passes < crypto_pwhash_argon2id_OPSLIMIT_MIN || decoded.passes > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
+    decoded.passes = *passes;
+    decoded.memoryBytes = std::size_t(*kibibytes) * 1024;
+    decoded.salt = *salt;
+    decoded.hash = *hash;
+    // The two algorithms share every bound but the fewest passes.
+    static_assert(crypto_pwhash_argon2i_OPSLIMIT_MAX == crypto_pwhash_argon2id_OPSLIMIT_MAX &&
+                  crypto_pwhash_argon2i_MEMLIMIT_MIN == crypto_pwhash_argon2id_MEMLIMIT_MIN &&
+                  crypto_pwhash_argon2i_MEMLIMIT_MAX == crypto_pwhash_argon2id_MEMLIMIT_MAX &&
+                  crypto_pwhash_argon2i_SALTBYTES == crypto_pwhash_argon2id_SALTBYTES &&
+                  crypto_pwhash_argon2i_BYTES_MIN == crypto_pwhash_argon2id_BYTES_MIN);
+    if (decoded.passes < minPasses || decoded.passes > crypto_pwhash_argon2id_OPSLIMIT_MAX ||
         decoded.memoryBytes < crypto_pwhash_argon2id_MEMLIMIT_MIN ||
         decoded.memoryBytes > crypto_pwhash_argon2id_MEMLIMIT_MAX ||
         std::size_t(decoded.salt.size()) != crypto_pwhash_argon2id_SALTBYTES ||
@@ -77,14 +99,14 @@ std::optional<Argon2id> decode(const QByteArray &verifier) {
     return decoded;
 }
 
-Match recompute(const Argon2id &verifier, const QByteArray &typed) {
-    if (quint64(typed.size()) > crypto_pwhash_argon2id_PASSWD_MAX)
+Match recompute(const Argon2 &verifier, const QByteArray &typed) {
+    if (quint64(typed.size()) > crypto_pwhash_PASSWD_MAX)
         return Match::No;
     QByteArray hash(verifier.hash.size(), Qt::Uninitialized);
-    const int rc = crypto_pwhash_argon2id(reinterpret_cast<unsigned char *>(hash.data()), quint64(hash.size()),
-                                          typed.constData(), quint64(typed.size()),
-                                          reinterpret_cast<const unsigned char *>(verifier.salt.constData()),
-                                          verifier.passes, verifier.memoryBytes, crypto_pwhash_argon2id_ALG_ARGON2ID13);
+    const int rc =
+        crypto_pwhash(reinterpret_cast<unsigned char *>(hash.data()), quint64(hash.size()), typed.constData(),
+                      quint64(typed.size()), reinterpret_cast<const unsigned char *>(verifier.salt.constData()),
+                      verifier.passes, verifier.memoryBytes, verifier.algorithm);
     const Match match = rc != 0 ? Match::CouldNotCheck
                         : sodium_memcmp(hash.constData(), verifier.hash.constData(), std::size_t(hash.size())) == 0
                             ? Match::Yes
@@ -118,17 +140,12 @@ Match Matches(const QString &stored, const QString &typed) {
         return stored == typed ? Match::Yes : Match::No;
     if (!ready())
         return Match::CouldNotCheck;
-    const QByteArray verifier = stored.toLatin1();
+    const std::optional<Argon2> verifier = decode(stored.toLatin1());
+    // Not a verifier this program can check: nothing typed opens it.
+    if (!verifier)
+        return Match::No;
     QByteArray bytes = typed.toUtf8();
-    Match match;
-    if (const std::optional<Argon2id> parts = decode(verifier)) {
-        match = recompute(*parts, bytes);
-    } else {
-        // A form this program never writes: libsodium answers it, though only yes or no.
-        match = crypto_pwhash_str_verify(verifier.constData(), bytes.constData(), quint64(bytes.size())) == 0
-                    ? Match::Yes
-                    : Match::No;
-    }
+    const Match match = recompute(*verifier, bytes);
     sodium_memzero(bytes.data(), std::size_t(bytes.size()));
     return match;
 }
@@ -138,18 +155,7 @@ bool IsUsable(const QString &stored) {
         return false;
     if (!IsVerifier(stored))
         return true;
-    if (!ready())
-        return false;
-    // Each reports -1 for a string it cannot read, whatever limits are asked about.
-    const QByteArray verifier = stored.toLatin1();
-    if (verifier.startsWith(crypto_pwhash_argon2id_STRPREFIX))
-        return crypto_pwhash_argon2id_str_needs_rehash(verifier.constData(),
-                                                       crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
-                                                       crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != -1;
-    if (verifier.startsWith(crypto_pwhash_argon2i_STRPREFIX))
-        return crypto_pwhash_argon2i_str_needs_rehash(verifier.constData(), crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE,
-                                                      crypto_pwhash_argon2i_MEMLIMIT_INTERACTIVE) != -1;
-    return false;
+    return ready() && decode(stored.toLatin1()).has_value();
 }
 
 } // namespace PasswordVerifier

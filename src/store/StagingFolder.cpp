@@ -1,5 +1,6 @@
 #include "StagingFolder.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/Rename.h"
 
 #include <QDir>
@@ -59,14 +60,6 @@ void removeStaged(int folder, const QString &path) {
     ::rmdir(QFile::encodeName(path).constData());
 }
 
-void syncFolder(const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 StagingFolder::StagingFolder(const QString &target) : m_target(target) {
@@ -98,22 +91,24 @@ bool StagingFolder::MoveIntoPlace() {
     if (m_path.isEmpty() || m_placed)
         return m_placed;
     // What the folder holds reaches the disk before its new name does.
-    if (::fsync(m_fd) != 0)
+    if (::fsync(m_fd) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
-    QString error;
-    if (platform::RenameWithoutReplacing(m_path, m_target, &error) != platform::RenameResult::Renamed)
+    }
+    if (platform::RenameWithoutReplacing(m_path, m_target, &m_error) != platform::RenameResult::Renamed)
         return false;
     m_placed = true;
-    syncFolder(QFileInfo(m_target).path());
+    platform::PrivateFile::SyncFolder(QFileInfo(m_target).path());
     return true;
 }
 
 void StagingFolder::RemoveAbandoned(const QString &target) {
     const QFileInfo prefix(prefixFor(target));
     const QDir parent = prefix.dir();
-    // Exactly the names mkdtemp makes from the prefix: six of its letters and digits.
-    const QRegularExpression made(u'^' + QRegularExpression::escape(prefix.fileName()) +
-                                  QStringLiteral("[A-Za-z0-9]{6}$"));
+    // Exactly the names mkdtemp makes from the prefix: six of its letters and digits, and nothing
+    // after them ("$" would also match before a final line break).
+    const QRegularExpression made(QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix.fileName()) +
+                                                                      QStringLiteral("[A-Za-z0-9]{6}")));
     const QStringList names = parent.entryList({prefix.fileName() + u'*'},
                                                QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {

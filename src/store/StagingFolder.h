@@ -15,7 +15,7 @@ public:
     StagingFolder &operator=(const StagingFolder &) = delete;
 
     QString Path() const { return m_path; }
-    // Why the folder could not be made, when Path() is empty.
+    // Why the folder could not be made, when Path() is empty, or moved, when MoveIntoPlace failed.
     QString Error() const { return m_error; }
 
     // Moves the folder to the target, which must not exist; true once it is there for good.

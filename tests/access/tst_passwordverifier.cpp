@@ -1,5 +1,6 @@
 // The password check computes the verifier's hash itself, so that a refused allocation is not taken
-// for a mismatch; it must still accept exactly what libsodium's own check accepts.
+// for a mismatch; it must still accept exactly what libsodium's own check accepts. A form whose hash
+// it cannot compute itself is not usable at all: the login and the restore refuse it.
 #include "store/PasswordVerifier.h"
 #include "support/TestCase.h"
 
@@ -32,6 +33,8 @@ class PasswordVerifierTest : public testing::TestCase {
 private slots:
     void checksAsLibsodiumDoes_data();
     void checksAsLibsodiumDoes();
+    void usableFormsAreTheOnesCheckedHere_data();
+    void usableFormsAreTheOnesCheckedHere();
 };
 
 void PasswordVerifierTest::checksAsLibsodiumDoes_data() {
@@ -49,7 +52,7 @@ void PasswordVerifierTest::checksAsLibsodiumDoes_data() {
     QVERIFY(otherCosts.contains(QLatin1String("$m=8192,t=3,p=1$")));
     QTest::newRow("other costs") << otherCosts << Password << Match::Yes;
     QTest::newRow("other costs, wrong") << otherCosts << QStringLiteral("Tr1cky") << Match::No;
-    // A form this program never writes is left to libsodium.
+    // A form this program never writes, another program's.
     const QString argon2i = madeWith(3, 8 * 1024 * 1024, crypto_pwhash_ALG_ARGON2I13);
     QVERIFY(argon2i.startsWith(QLatin1String("$argon2i$")));
     QTest::newRow("argon2i") << argon2i << Password << Match::Yes;
@@ -81,6 +84,47 @@ void PasswordVerifierTest::checksAsLibsodiumDoes() {
             crypto_pwhash_str_verify(verifier.constData(), bytes.constData(), quint64(bytes.size())) == 0;
         QCOMPARE(accepted, expected == Match::Yes);
     }
+}
+
+void PasswordVerifierTest::usableFormsAreTheOnesCheckedHere_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<bool>("readByLibsodium");
+    const QString made = PasswordVerifier::Make(Password);
+    const QString argon2i = madeWith(3, 8 * 1024 * 1024, crypto_pwhash_ALG_ARGON2I13);
+    QVERIFY(!made.isEmpty() && !argon2i.isEmpty());
+    QTest::newRow("made here") << made << true << true;
+    QTest::newRow("argon2i") << argon2i << true << true;
+    QTest::newRow("a password kept as text") << Password << true << false;
+    QTest::newRow("nothing") << QString() << false << false;
+    // libsodium reads these, but no hash of theirs can be computed here: its own check would take a
+    // refused allocation for a wrong password.
+    QTest::newRow("two lanes") << QString(made).replace(QLatin1String("p=1$"), QLatin1String("p=2$")) << false << true;
+    QTest::newRow("argon2i, two passes") << QString(argon2i).replace(QLatin1String("t=3"), QLatin1String("t=2"))
+                                         << false << true;
+    const qsizetype salt = made.lastIndexOf(u'$', made.lastIndexOf(u'$') - 1) + 1;
+    QTest::newRow("an eight-byte salt") << QString(made).replace(salt, 22, QStringLiteral("c29tZXNhbHQ")) << false
+                                        << true;
+    // Forms libsodium does not read either.
+    QTest::newRow("argon2d") << QString(made).replace(QLatin1String("$argon2id$"), QLatin1String("$argon2d$")) << false
+                             << false;
+    QTest::newRow("another version") << QString(made).replace(QLatin1String("v=19"), QLatin1String("v=16")) << false
+                                     << false;
+}
+
+void PasswordVerifierTest::usableFormsAreTheOnesCheckedHere() {
+    QFETCH(QString, stored);
+    QFETCH(bool, usable);
+    QFETCH(bool, readByLibsodium);
+    QCOMPARE(PasswordVerifier::IsUsable(stored), usable);
+    const QByteArray verifier = stored.toLatin1();
+    const int read = verifier.startsWith("$argon2i$")
+                         ? crypto_pwhash_argon2i_str_needs_rehash(verifier.constData(), 3, 8 * 1024 * 1024)
+                         : crypto_pwhash_argon2id_str_needs_rehash(verifier.constData(), 3, 8 * 1024 * 1024);
+    QCOMPARE(read != -1, readByLibsodium);
+    // What is not usable opens to nothing, not even the password it was made from.
+    if (!usable)
+        QCOMPARE(PasswordVerifier::Matches(stored, Password), Match::No);
 }
 
 TESSARY_TEST_MAIN(PasswordVerifierTest)

@@ -1,6 +1,7 @@
 // Real copies of the program side by side: a second start while one runs says so and ends at
-// once without touching a file; whatever a lock file holds, or whatever is left in its place,
-// stops nothing; and a lock that cannot be made ends the start with a word and exit code 1.
+// once without touching a file, whatever path leads it to the data folder and whichever lock file
+// has been deleted; whatever a lock file holds, or whatever is left in its place, stops nothing;
+// and a lock that cannot be made ends the start with a word and exit code 1.
 #include "app/Module1.h"
 #include "faults/FaultFixture.h"
 #include "platform/Database.h"
@@ -88,14 +89,24 @@ private slots:
     void secondCopyEndsAndTouchesNothing_data();
     void secondCopyEndsAndTouchesNothing();
     void killedCopyLeavesNothingInTheWay();
+    void twoFirstRunsAtOnce();
+    void twoHomesOnOneDataFolder_data();
+    void twoHomesOnOneDataFolder();
+    void deletedLockFileFreesNothing_data();
+    void deletedLockFileFreesNothing();
     void leftOverLockStopsNothing_data();
     void leftOverLockStopsNothing();
+    void unopenableLeftOverIsReplaced_data();
+    void unopenableLeftOverIsReplaced();
     void unmakeableLockEndsTheStart_data();
     void unmakeableLockEndsTheStart();
 
 private:
     QString lockFile() const { return h->home() + QStringLiteral("/.local/share/Tessary.lock"); }
+    QString folderLockFile() const { return h->dataFolder() + QStringLiteral("/TSY.lock"); }
     QProcessEnvironment environment(const QString &platform) const;
+    faults::ActorReport startUntilLogin(const QProcessEnvironment &env, bool asNobody = false) const;
+    void handHomeToNobody(QProcessEnvironment &env) const;
     void startProgram(QProcess &program) const;
     void startFirstCopy(QProcess &program);
     bool loginWindowShown() const;
@@ -131,6 +142,16 @@ QProcessEnvironment SingleCopyTest::environment(const QString &platform) const {
     QProcessEnvironment env = faults::programEnvironment(*h, m_runtime->path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     return env;
+}
+
+// The start-up actor up to the start of its event loop; as the user nobody when asked.
+faults::ActorReport SingleCopyTest::startUntilLogin(const QProcessEnvironment &env, bool asNobody) const {
+    QStringList command{m_tools.filePath(QStringLiteral("startup_actor")), QStringLiteral("untillogin")};
+    if (asNobody)
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                  command;
+    return faults::runActor(command, env, XDesktop::ProgramAnswersWithinMs);
 }
 
 void SingleCopyTest::startProgram(QProcess &program) const {
@@ -248,6 +269,109 @@ void SingleCopyTest::killedCopyLeavesNothingInTheWay() {
     next.waitForFinished();
 }
 
+// Two starts at the same moment in a fresh home: one makes the database; the other says a copy runs,
+// or, once that copy has ended, opens what it made. Neither fails, and one database is made.
+void SingleCopyTest::twoFirstRunsAtOnce() {
+    QProcess starts[2];
+    for (QProcess &start : starts) {
+        start.setProcessEnvironment(environment(QStringLiteral("offscreen")));
+        start.start(m_tools.filePath(QStringLiteral("startup_actor")), {QStringLiteral("untillogin")});
+    }
+    int loggedIn = 0;
+    for (QProcess &start : starts) {
+        QVERIFY(start.waitForFinished(XDesktop::ProgramAnswersWithinMs));
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 0);
+        const QJsonObject report = QJsonDocument::fromJson(start.readAllStandardOutput()).object();
+        const QJsonArray messages = report.value(QStringLiteral("messages")).toArray();
+        if (report.value(QStringLiteral("loginShown")).toBool()) {
+            QCOMPARE(messages, QJsonArray());
+            ++loggedIn;
+        } else {
+            QCOMPARE(messages, QJsonArray{AlreadyRunning});
+        }
+    }
+    QVERIFY(loggedIn >= 1);
+    QCOMPARE(h->query(QStringLiteral("SELECT count(*) FROM pass")), QList<QStringList>{{"1"}});
+    QCOMPARE(QDir(h->home() + QStringLiteral("/.local/share"))
+                 .entryList({QStringLiteral(".Tessary.new-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+}
+
+void SingleCopyTest::twoHomesOnOneDataFolder_data() {
+    QTest::addColumn<bool>("bothLinked");
+    QTest::newRow("both data folders links to one shared folder") << true;
+    QTest::newRow("one home's data folder, the other's a link to it") << false;
+}
+
+// Two homes reach one database through their data folders: a start in the second home meets the
+// copy running from the first at the folder, and ends as it would in the same home.
+void SingleCopyTest::twoHomesOnOneDataFolder() {
+    QFETCH(bool, bothLinked);
+    h->createDatabase();
+    Module1::Db.reset();
+    QTemporaryDir shared;
+    QTemporaryDir secondHome;
+    QString folder = h->dataFolder();
+    if (bothLinked) {
+        folder = shared.filePath(QStringLiteral("Tessary"));
+        QVERIFY(QDir().rename(h->dataFolder(), folder));
+        QVERIFY(QFile::link(folder, h->dataFolder()));
+    }
+    const QString secondShare = secondHome.filePath(QStringLiteral(".local/share"));
+    QVERIFY(QDir().mkpath(secondShare));
+    QVERIFY(QFile::link(folder, secondShare + QStringLiteral("/Tessary")));
+    QProcess first;
+    startFirstCopy(first);
+    if (QTest::currentTestFailed())
+        return;
+    const QMap<QString, QString> before = picture(folder);
+
+    QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), secondHome.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), secondShare);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), secondHome.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), secondHome.filePath(QStringLiteral(".cache")));
+    const faults::ActorReport report = startUntilLogin(env);
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY2(report.finished, report.errors.constData());
+    QCOMPARE(report.messages(), QStringList{AlreadyRunning});
+    QCOMPARE(report.exitCode, 0);
+    QVERIFY(!report.json.value(QStringLiteral("loginShown")).toBool());
+    const QString changed = differences(before, picture(folder));
+    QVERIFY2(changed.isEmpty(), qPrintable("the second copy changed:\n" + changed));
+    QVERIFY(faults::isLocked(folder + QStringLiteral("/TSY.lock")));
+    first.kill();
+    first.waitForFinished();
+}
+
+void SingleCopyTest::deletedLockFileFreesNothing_data() {
+    QTest::addColumn<bool>("bothDeleted");
+    QTest::newRow("the lock file beside the data folder") << false;
+    QTest::newRow("both lock files") << true;
+}
+
+// A lock file deleted while a copy runs opens no way past it.
+void SingleCopyTest::deletedLockFileFreesNothing() {
+    QFETCH(bool, bothDeleted);
+    QProcess first;
+    startFirstCopy(first);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFile::remove(lockFile()));
+    if (bothDeleted)
+        QVERIFY(QFile::remove(folderLockFile()));
+
+    const faults::ActorReport report = startUntilLogin(environment(QStringLiteral("offscreen")));
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY2(report.finished, report.errors.constData());
+    QCOMPARE(report.messages(), QStringList{AlreadyRunning});
+    QCOMPARE(report.exitCode, 0);
+    QVERIFY(!report.json.value(QStringLiteral("loginShown")).toBool());
+    first.kill();
+    first.waitForFinished();
+}
+
 namespace {
 
 bool setTimes(const QString &path, time_t when) {
@@ -268,6 +392,20 @@ bool giveToNobody(const QString &path) {
 }
 
 } // namespace
+
+// Root ignores modes: a start that must meet them runs as nobody, who is given the whole home and
+// a runtime folder in it.
+void SingleCopyTest::handHomeToNobody(QProcessEnvironment &env) const {
+    const QString runtime = h->home() + QStringLiteral("/runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (QDirIterator it(h->home(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        QVERIFY(giveToNobody(it.next()));
+    QVERIFY(giveToNobody(h->home()));
+}
 
 void SingleCopyTest::leftOverLockStopsNothing_data() {
     QTest::addColumn<QString>("leftOver");
@@ -323,10 +461,80 @@ void SingleCopyTest::leftOverLockStopsNothing() {
     QCOMPARE(Harness::mode(notes), 0644);
 }
 
+void SingleCopyTest::unopenableLeftOverIsReplaced_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("leftOver");
+    QTest::newRow("beside the data folder, read-only") << "beside"
+                                                       << "read-only";
+    QTest::newRow("beside the data folder, another account's") << "beside"
+                                                               << "theirs";
+    QTest::newRow("in the data folder, read-only") << "in"
+                                                   << "read-only";
+    QTest::newRow("in the data folder, another account's") << "in"
+                                                           << "theirs";
+    QTest::newRow("none, in a data folder that cannot be written") << "in"
+                                                                   << "read-only folder";
+}
+
+// A lock file left in a folder of the user's own that the program cannot open is replaced by a
+// private one of the user's, never written into, and the start goes on to its login window. In a
+// data folder that cannot be written, where nothing can change, the folder's own lock is enough.
+void SingleCopyTest::unopenableLeftOverIsReplaced() {
+    QFETCH(QString, where);
+    QFETCH(QString, leftOver);
+    const bool asNobody = ::geteuid() == 0;
+    if (leftOver == u"theirs" && !asNobody)
+        QSKIP("giving a file to another account needs root");
+    h->createDatabase();
+    Module1::Db.reset();
+    QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+    if (asNobody)
+        handHomeToNobody(env);
+    const QString lock = where == u"beside" ? lockFile() : folderLockFile();
+    const QByteArray native = QFile::encodeName(lock);
+    const QByteArray dataFolder = QFile::encodeName(h->dataFolder());
+    struct stat planted {};
+    if (leftOver == u"read-only folder") {
+        QVERIFY(::chmod(dataFolder.constData(), 0500) == 0);
+    } else {
+        QVERIFY(faults::writeFile(lock, "left over\n"));
+        if (leftOver == u"read-only")
+            QVERIFY(!asNobody || giveToNobody(lock));
+        else
+            QVERIFY(::chown(native.constData(), 0, 0) == 0);
+        QVERIFY(::chmod(native.constData(), leftOver == u"read-only" ? 0400 : 0600) == 0);
+        QVERIFY(::lstat(native.constData(), &planted) == 0);
+    }
+
+    const faults::ActorReport report = startUntilLogin(env, asNobody);
+    QVERIFY(::chmod(dataFolder.constData(), 0700) == 0);
+    QVERIFY2(report.finished, report.errors.constData());
+    QCOMPARE(report.messages(), QStringList());
+    QCOMPARE(report.exitCode, 0);
+    QVERIFY(report.json.value(QStringLiteral("loginShown")).toBool());
+    struct stat now;
+    if (leftOver == u"read-only folder") {
+        QVERIFY(::lstat(native.constData(), &now) != 0);
+    } else {
+        QVERIFY(::lstat(native.constData(), &now) == 0);
+        QVERIFY2(S_ISREG(now.st_mode), "the lock is not a plain file");
+        QVERIFY2(now.st_ino != planted.st_ino, "the left-over file is still in place");
+        QCOMPARE(now.st_uid, asNobody ? Nobody : ::geteuid());
+        QCOMPARE(int(now.st_mode & 07777), 0600);
+    }
+    // Nothing is left beside it, under a name of the replacement's.
+    const QFileInfo info(lock);
+    QCOMPARE(
+        info.dir().entryList({info.fileName() + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+        QStringList());
+}
+
 void SingleCopyTest::unmakeableLockEndsTheStart_data() {
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("its folder not writable, the data folder writable") << "read-only folder";
     QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("a folder in the place of the data folder's lock") << "folder in the data folder";
+    QTest::newRow("another account's, in a shared folder of theirs") << "their lock in a shared folder";
     QTest::newRow("XDG_DATA_HOME names a file") << "data home is a file";
 }
 
@@ -342,28 +550,36 @@ void SingleCopyTest::unmakeableLockEndsTheStart() {
     QString reason;
     QString dataHome = share;
     QStringList command{m_tools.filePath(QStringLiteral("startup_actor"))};
-    if (obstacle == u"read-only folder") {
-        // Root ignores modes: the start runs as an ordinary account that owns the home.
+    if (obstacle == u"read-only folder" || obstacle == u"their lock in a shared folder") {
         if (::geteuid() == 0) {
-            const QString runtime = h->home() + QStringLiteral("/runtime");
-            QVERIFY(QDir().mkpath(runtime));
-            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-            for (QDirIterator it(h->home(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                 QDirIterator::Subdirectories);
-                 it.hasNext();)
-                QVERIFY(giveToNobody(it.next()));
-            QVERIFY(giveToNobody(h->home()));
-            command.prepend(QStringLiteral("--clear-groups"));
-            command.prepend(QStringLiteral("--regid=65534"));
-            command.prepend(QStringLiteral("--reuid=65534"));
-            command.prepend(QStringLiteral("setpriv"));
+            handHomeToNobody(env);
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                      command;
+        } else if (obstacle == u"their lock in a shared folder") {
+            QSKIP("giving a folder to another account needs root");
         }
-        QVERIFY(::chmod(QFile::encodeName(share).constData(), 0555) == 0);
-        QVERIFY(::chmod(QFile::encodeName(h->dataFolder()).constData(), 0700) == 0);
+        if (obstacle == u"read-only folder") {
+            QVERIFY(::chmod(QFile::encodeName(share).constData(), 0555) == 0);
+            QVERIFY(::chmod(QFile::encodeName(h->dataFolder()).constData(), 0700) == 0);
+        } else {
+            // A folder open to all, as /tmp is: what another account left in it is theirs to remove.
+            QVERIFY(faults::writeFile(lock, "theirs\n"));
+            for (const QString &path : {share, lock})
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 0, 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(share).constData(), 01777) == 0);
+            QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0600) == 0);
+        }
         reason = QString::fromLocal8Bit(std::strerror(EACCES));
     } else if (obstacle == u"folder") {
         QVERIFY(QDir().mkdir(lockFile()));
+        reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+    } else if (obstacle == u"folder in the data folder") {
+        lock = folderLockFile();
+        QVERIFY(QDir().mkdir(lock));
+        // As every earlier start leaves it.
+        QVERIFY(faults::writeFile(lockFile(), ""));
+        QVERIFY(::chmod(QFile::encodeName(lockFile()).constData(), 0600) == 0);
         reason = QString::fromLocal8Bit(std::strerror(EISDIR));
     } else {
         dataHome = h->home() + QStringLiteral("/data-home");

@@ -66,11 +66,14 @@ private slots:
     void uncreatableDatabaseIsReported_data();
     void uncreatableDatabaseIsReported();
     void failedFirstRunEndsTheStart();
+    void unreachableDataHomeIsReportedWithItsReason();
     void relativeDataHomeIsIgnored();
     void verifierThatCannotBeMadeFailsTheCreation();
     void unfinishedCreationIsClearedAwayAtStart();
     void onlyWhatTheCreationLeftIsRemoved_data();
     void onlyWhatTheCreationLeftIsRemoved();
+    void leftoverNamesEndAfterTheirSixCharacters_data();
+    void leftoverNamesEndAfterTheirSixCharacters();
     void menuBarIsInstalledBeforeAnyWindow();
 
 private:
@@ -186,15 +189,20 @@ void StartupTest::dataFolderWithoutDatabaseCreatesNothing() {
 
 void StartupTest::uncreatableDatabaseIsReported_data() {
     QTest::addColumn<QString>("inTheWay");
-    QTest::newRow("a file named Tessary") << "data folder";
-    QTest::newRow("a file where ~/.local/share belongs") << "share";
-    QTest::newRow("XDG_DATA_HOME names a file") << "data home";
+    QTest::addColumn<QString>("message"); // <file>: the file in the way
+    const QString cannotCreate = QStringLiteral("Error - Unable To Create Database\n<file> is a file, not a folder");
+    // Something at the data folder's name is no first run: it is named as what it is.
+    QTest::newRow("a file named Tessary") << "data folder"
+                                          << "Tessary's data folder is not a folder:\n<file>";
+    QTest::newRow("a file where ~/.local/share belongs") << "share" << cannotCreate;
+    QTest::newRow("XDG_DATA_HOME names a file") << "data home" << cannotCreate;
 }
 
 // A file where a folder must be made: the message says which and why, the file is left as it
 // was, and start-up ends there.
 void StartupTest::uncreatableDatabaseIsReported() {
     QFETCH(QString, inTheWay);
+    QFETCH(QString, message);
     const QString share = h->home() + QStringLiteral("/.local/share");
     QString file = h->dataFolder();
     if (inTheWay == u"share") {
@@ -211,8 +219,7 @@ void StartupTest::uncreatableDatabaseIsReported() {
     QVERIFY(blocker.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     QVERIFY2(!App::Instance()->Event_Open(), "start-up went on");
-    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database\n") + file +
-                                            QStringLiteral(" is a file, not a folder")});
+    QCOMPARE(h->takeMessages(), QStringList{message.replace(QStringLiteral("<file>"), file)});
     QVERIFY(!Module1::Db || Module1::Db->DatabaseFile != file);
     QVERIFY(QFileInfo(file).isFile());
     QCOMPARE(testing::Harness::mode(file), 0644);
@@ -232,9 +239,9 @@ void StartupTest::uncreatableDatabaseIsReported() {
 // The real start-up after a failed first run: the message, and the end with exit code 1; no login
 // window follows, as there is nothing to log in to.
 void StartupTest::failedFirstRunEndsTheStart() {
-    QFile blocker(h->dataFolder());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A link that leads nowhere: no data folder, and none can be made where it points.
+    const QString nowhere = h->home() + QStringLiteral("/gone");
+    QVERIFY(QFile::link(nowhere, h->dataFolder()));
     QTemporaryDir runtime;
     QProcess start;
     start.setProcessEnvironment(faults::programEnvironment(*h, runtime.path()));
@@ -251,7 +258,21 @@ void StartupTest::failedFirstRunEndsTheStart() {
     const QJsonObject report = QJsonDocument::fromJson(start.readAllStandardOutput()).object();
     QCOMPARE(report.value(QStringLiteral("messages")).toArray(),
              QJsonArray{QStringLiteral("Error - Unable To Create Database\n") + h->dataFolder() +
-                        QStringLiteral(" is a file, not a folder")});
+                        QStringLiteral(" is a link to ") + nowhere + QStringLiteral(", which is not there")});
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+// A folder on the way that the system cannot look into: the message names it with the system's
+// reason for it.
+void StartupTest::unreachableDataHomeIsReportedWithItsReason() {
+    const QString loop = h->home() + QStringLiteral("/loop");
+    QVERIFY(QFile::link(loop, loop));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(loop + QStringLiteral("/share")));
+
+    QVERIFY2(!App::Instance()->Event_Open(), "start-up went on");
+    QCOMPARE(h->takeMessages(), QStringList{QStringLiteral("Error - Unable To Create Database\n") + loop +
+                                            QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ELOOP))});
+    QVERIFY(QFileInfo(loop).isSymLink());
 }
 
 void StartupTest::verifierThatCannotBeMadeFailsTheCreation() {
@@ -363,6 +384,7 @@ void StartupTest::onlyWhatTheCreationLeftIsRemoved_data() {
     QTest::newRow("five characters") << ".Tessary.new-abcde" << made << false;
     QTest::newRow("seven characters") << ".Tessary.new-abcdefg" << made << false;
     QTest::newRow("a character mkdtemp never uses") << ".Tessary.new-abc_ef" << made << false;
+    QTest::newRow("a line break after six characters") << ".Tessary.new-abcdef\n" << made << false;
     QTest::newRow("the program's name, with a notes file")
         << ".Tessary.new-a1b2c3" << (made + QStringList{"notes.txt"}) << false;
     QTest::newRow("the program's name, with a folder")
@@ -414,6 +436,40 @@ void StartupTest::onlyWhatTheCreationLeftIsRemoved() {
     }
     QVERIFY(QFile::exists(elsewhere));
     checkFreshDatabase();
+}
+
+void StartupTest::leftoverNamesEndAfterTheirSixCharacters_data() {
+    QTest::addColumn<QString>("folder"); // desktop, home, data
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    const QString backup = QStringLiteral(".TSYBackup-2020-1-1-000-05.qdb.partial-Ab3dE9");
+    const QString restore = QStringLiteral(".TSY.qdb.restore-abcdef");
+    QTest::newRow("a backup's, on the Desktop") << "desktop" << backup << true;
+    QTest::newRow("a backup's, in the home folder") << "home" << backup << true;
+    QTest::newRow("a restore's, beside the database") << "data" << restore << true;
+    QTest::newRow("a backup's and a line break, on the Desktop") << "desktop" << backup + u'\n' << false;
+    QTest::newRow("a backup's and a line break, in the home folder") << "home" << backup + u'\n' << false;
+    QTest::newRow("a restore's and a line break, beside the database") << "data" << restore + u'\n' << false;
+}
+
+// The clean-up's names end exactly after their six letters or digits: a name with anything after
+// them, a line break too, is one the program never makes and is the user's.
+void StartupTest::leftoverNamesEndAfterTheirSixCharacters() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    h->createDatabase();
+    const QString where = folder == u"desktop" ? h->desktop() : folder == u"home" ? h->home() : h->dataFolder();
+    QVERIFY(QDir().mkpath(where));
+    const QString path = QDir(where).filePath(name);
+    QVERIFY(faults::writeFile(path, "the user's own\n"));
+
+    QVERIFY(App::Instance()->Event_Open());
+
+    QCOMPARE(h->takeMessages(), QStringList());
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    if (!removed)
+        QCOMPARE(faults::readFile(path), QByteArray("the user's own\n"));
 }
 
 TESSARY_TEST_MAIN(StartupTest)

@@ -40,18 +40,22 @@ int main(int argc, char **argv) {
         quits.append(code);
     };
 
-    Module1::Db = EntriesDatabase::NewDatabaseObject();
-    Module1::PrefsMainWindowWidth = 1101;
-    Module1::PrefsMainWindowHeight = 634;
-    Module1::PrefsListboxSize = QStringLiteral("13");
-    Orvalis *main = platform::ImplicitInstance<Orvalis>();
+    // The main window reads the database as it opens; the restore needs none, and a journal left
+    // beside the database is there for it to find.
+    const auto mainWindow = [] {
+        Module1::Db = EntriesDatabase::NewDatabaseObject();
+        Module1::PrefsMainWindowWidth = 1101;
+        Module1::PrefsMainWindowHeight = 634;
+        Module1::PrefsListboxSize = QStringLiteral("13");
+        return platform::ImplicitInstance<Orvalis>();
+    };
     int code = 0;
     if (args.value(0) == u"backup") {
-        main->BackupDatabase();
+        mainWindow()->BackupDatabase();
     } else if (args.value(0) == u"restore") {
         RestoreDatabase();
     } else if (args.value(0) == u"export") {
-        main->CSVExport_Tab1();
+        mainWindow()->CSVExport_Tab1();
     } else {
         std::fprintf(stderr, "unknown operation\n");
         code = 2;

@@ -4,7 +4,10 @@
 #include "FaultFixture.h"
 #include "access/LoginForm.h"
 #include "app/App.h"
+#include "app/Module1.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/Orvalis.h"
+#include "platform/Database.h"
 #include "platform/Listbox.h"
 #include "platform/Window.h"
 #include "store/EntriesDatabase.h"
@@ -31,15 +34,16 @@ public:
         }
     }
 
-    // Returns once the shell has said that it holds the lock; "" then, else what went wrong.
-    QString hold(const QString &file) {
+    // Returns once the shell has run the statements that take the lock and said so; "" then, else
+    // what went wrong.
+    QString hold(const QString &file, const QByteArray &statements = "BEGIN EXCLUSIVE;\nSELECT count(*) FROM pass;\n") {
         m_shell.start(QStringLiteral("sqlcipher"), {file});
         if (!m_shell.waitForStarted())
             return QStringLiteral("sqlcipher did not start");
         // Stops at the first failing statement, so "holding" comes only from a shell that has the lock.
         m_shell.write(
             ".bail on\nPRAGMA key = " + faults::literal(QString::fromUtf8(EntriesDatabase::DatabaseKey())).toUtf8() +
-            ";\nBEGIN EXCLUSIVE;\nSELECT count(*) FROM pass;\nSELECT 'holding';\n");
+            ";\n" + statements + "SELECT 'holding';\n");
         QByteArray said;
         while (!said.contains("holding\n") && m_shell.waitForReadyRead(60000))
             said += m_shell.readAllStandardOutput();
@@ -71,6 +75,32 @@ QPointer<LoginForm> logIn(const QString &password) {
     return login;
 }
 
+// Every row of the three tables of an entries database file, in key order.
+QList<QStringList> tablesOf(const QString &file) {
+    platform::SQLiteDatabase db;
+    db.DatabaseFile = file;
+    db.EncryptionKey = EntriesDatabase::DatabaseKey();
+    QList<QStringList> rows;
+    if (!db.Connect() || !EntriesDatabase::IsIntact(db))
+        return {{QStringLiteral("not a whole entries database")}};
+    for (const char *select :
+         {"SELECT 'tessary', * FROM tessary ORDER BY c1", "SELECT 'telephone', * FROM telephone ORDER BY c2",
+          "SELECT 'pass', * FROM pass ORDER BY Code2"}) {
+        for (auto records = db.SQLSelect(QString::fromLatin1(select)); records && !records->Eof();
+             records->MoveNext()) {
+            QStringList fields;
+            for (int column = 0; column < records->ColumnCount(); ++column)
+                fields << records->ColumnText(column);
+            rows << fields;
+        }
+    }
+    return rows;
+}
+
+QStringList everything(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class BusyDatabaseTest : public testing::TestCase {
@@ -80,6 +110,8 @@ private slots:
     void lockedDatabaseIsInUseNotLost_data();
     void lockedDatabaseIsInUseNotLost();
     void realProgramSaysInUseAndEnds();
+    void backupHoldsOnlyWhatWasCommitted_data();
+    void backupHoldsOnlyWhatWasCommitted();
 };
 
 void BusyDatabaseTest::initTestCase() {
@@ -167,6 +199,66 @@ void BusyDatabaseTest::realProgramSaysInUseAndEnds() {
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(faults::readFile(h->databaseFile()), before);
     QVERIFY(holder.letGo());
+}
+
+void BusyDatabaseTest::backupHoldsOnlyWhatWasCommitted_data() {
+    QTest::addColumn<QByteArray>("statements"); // what the other program does, and keeps open
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("another program writing, its pages in the file")
+        << QByteArray("PRAGMA cache_size = 10;\nBEGIN EXCLUSIVE;\nUPDATE pass SET mainpwd = 'never committed';\n"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                      "INSERT INTO tessary (info1) SELECT 'never committed ' || i FROM n;\n")
+        << true;
+    QTest::newRow("another program about to write")
+        << QByteArray("BEGIN IMMEDIATE;\nUPDATE pass SET mainpwd = 'never committed';\n") << false;
+    QTest::newRow("another program reading") << QByteArray("BEGIN;\nSELECT count(*) FROM tessary;\n") << false;
+}
+
+// A backup holds the database as it was at its last commit, or is not made: what another program
+// has not committed never reaches it, even when that program's pages are already in the file.
+void BusyDatabaseTest::backupHoldsOnlyWhatWasCommitted() {
+    QFETCH(QByteArray, statements);
+    QFETCH(bool, inUse);
+    h->createDatabase();
+    faults::addSampleEntries(*h);
+    const QList<QStringList> committed = tablesOf(h->databaseFile());
+    const QByteArray committedBytes = faults::readFile(h->databaseFile());
+    Module1::PrefsMainWindowWidth = 1101;
+    Module1::PrefsMainWindowHeight = 634;
+    Module1::PrefsListboxSize = QStringLiteral("13");
+    Orvalis *main = platform::ImplicitInstance<Orvalis>();
+    const QString name = QStringLiteral("TSYBackup-2024-5-6-1230-00.qdb");
+    const QString backup = QDir(h->desktop()).filePath(name);
+    h->setNow(QDateTime(QDate(2024, 5, 6), QTime(12, 30, 0)));
+
+    LockHolder holder;
+    const QString holding = holder.hold(h->databaseFile(), statements);
+    QVERIFY2(holding.isEmpty(), qPrintable(holding));
+    if (inUse)
+        QVERIFY2(faults::readFile(h->databaseFile()) != committedBytes,
+                 "the other program's pages are not in the file");
+
+    main->MainToolbar1->Click(main->MainToolbar1->BackupDatabaseButton);
+
+    const QString created = QStringLiteral("OK Backup created on your Desktop\n\nFilename: ") + name +
+                            QStringLiteral("\n\nTHIS FILE IS ENCRYPTED");
+    if (inUse) {
+        QCOMPARE(h->takeMessages(), QStringList{"The backup was NOT created\n\nFilename: " + name +
+                                                "\n\nThe database is in use by another program - close it and "
+                                                "try again"});
+        QCOMPARE(everything(h->desktop()), QStringList());
+        // Once the other program has let go, the backup is made.
+        QVERIFY(holder.letGo());
+        main->MainToolbar1->Click(main->MainToolbar1->BackupDatabaseButton);
+    }
+    QCOMPARE(h->takeMessages(), QStringList{created});
+    QCOMPARE(everything(h->desktop()), QStringList{name});
+    QCOMPARE(tablesOf(backup), committed);
+    if (!inUse)
+        QVERIFY(holder.letGo());
+    // A copy of the file as it is, encrypted as it is.
+    QCOMPARE(faults::readFile(backup), faults::readFile(h->databaseFile()));
+    QCOMPARE(tablesOf(h->databaseFile()), committed);
 }
 
 TESSARY_TEST_MAIN(BusyDatabaseTest)

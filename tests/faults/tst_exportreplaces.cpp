@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,22 +151,32 @@ void ExportReplacesTest::killedExportLeavesTheEarlierOrTheWholeFile() {
             QVERIFY(QFile::remove(QDir(h->desktop()).filePath(name)));
         QVERIFY(faults::writeFile(path, earlier));
         const struct stat before = statOf(path);
-        // How far the new text has got, wherever it is written; -1 while it has not started.
+
+        QProcess program;
+        program.setProcessEnvironment(faults::programEnvironment(*h, m_runtime.path()));
+        program.start(actor(), {QStringLiteral("export"), path});
+        QVERIFY(program.waitForStarted());
+        // How far the new text has got, wherever it is written: under a name on the Desktop, or in
+        // a file without a name there that the export holds open; -1 while it has not started.
+        const QDir held(QStringLiteral("/proc/%1/fd").arg(program.processId()));
+        const QByteArray desktop = QFile::encodeName(h->desktop()) + '/';
         const auto written = [&]() -> qint64 {
             for (const QString &name : everything(h->desktop())) {
                 if (name != u"Tessary.csv" && name.contains(QLatin1String("Tessary.csv")))
                     return QFileInfo(QDir(h->desktop()).filePath(name)).size();
+            }
+            for (const QString &fd : held.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                char target[PATH_MAX];
+                const ssize_t length =
+                    ::readlink(QFile::encodeName(held.filePath(fd)).constData(), target, sizeof target);
+                if (length > 0 && QByteArray(target, length).startsWith(desktop))
+                    return statOf(held.filePath(fd)).st_size;
             }
             const struct stat now = statOf(path);
             if (now.st_ino != before.st_ino || now.st_size != before.st_size)
                 return now.st_size;
             return -1;
         };
-
-        QProcess program;
-        program.setProcessEnvironment(faults::programEnvironment(*h, m_runtime.path()));
-        program.start(actor(), {QStringLiteral("export"), path});
-        QVERIFY(program.waitForStarted());
         if (moment == Ended) {
             QVERIFY(program.waitForFinished(120000));
             break;
@@ -193,6 +204,13 @@ void ExportReplacesTest::killedExportLeavesTheEarlierOrTheWholeFile() {
     if (moment == Ended || now == m_largeExport) {
         QCOMPARE(now, m_largeExport);
         QCOMPARE(testing::Harness::mode(path), 0600);
+    }
+    // No copy of the passwords is left beside it, but for the instant between naming the whole new
+    // file and renaming it over the earlier one.
+    for (const QString &name : everything(h->desktop())) {
+        if (name != u"Tessary.csv")
+            QVERIFY2(faults::readFile(QDir(h->desktop()).filePath(name)) == m_largeExport,
+                     qPrintable(name + QStringLiteral(" was left beside the export")));
     }
     if (moment == Ended)
         QCOMPARE(everything(h->desktop()), QStringList{"Tessary.csv"});

@@ -370,8 +370,9 @@ void FileModesTest::othersOrWrongKindIsLeftUntouched_data() {
     const QString dataFolderTaken = QStringLiteral("Tessary's data folder belongs to another account:\n<data folder>");
     QTest::newRow("data folder: a link to another account's open folder") << "link to theirs" << dataFolderTaken;
     QTest::newRow("data folder: another account's open folder") << "theirs" << dataFolderTaken;
-    QTest::newRow("data folder: a plain file of the user's")
-        << "file" << QStringLiteral("Error - Unable To Create Database\n<data folder> is a file, not a folder");
+    const QString notAFolder = QStringLiteral("Tessary's data folder is not a folder:\n<data folder>");
+    QTest::newRow("data folder: a plain file of the user's") << "file" << notAFolder;
+    QTest::newRow("data folder: a FIFO") << "fifo" << notAFolder;
     QTest::newRow("database: a folder") << "database folder"
                                         << QStringLiteral("Tessary's database is not a file:\n<database>");
     QTest::newRow("database: another account's open file")
@@ -409,6 +410,9 @@ void FileModesTest::othersOrWrongKindIsLeftUntouched() {
         QVERIFY(QDir(h->dataFolder()).removeRecursively());
         QVERIFY(faults::writeFile(h->dataFolder(), "my own notes\n"));
         QCOMPARE(chmodTo(h->dataFolder(), 0644), 0);
+    } else if (setting == u"fifo") {
+        QVERIFY(QDir(h->dataFolder()).removeRecursively());
+        QCOMPARE(::mkfifo(QFile::encodeName(h->dataFolder()).constData(), 0644), 0);
     } else if (setting == u"database folder") {
         QVERIFY(QFile::remove(h->databaseFile()));
         QVERIFY(QDir().mkdir(h->databaseFile()));

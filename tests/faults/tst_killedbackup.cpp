@@ -1,6 +1,7 @@
 // A backup or a restore killed half-way: no file under a backup's name is ever partial, the database
 // is the former one or the restored one, and the next start removes what the killed copy left.
 #include "FaultFixture.h"
+#include "platform/Database.h"
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
@@ -81,12 +82,16 @@ private slots:
     void killedRestoreLeavesOneWholeDatabase();
     void killedRestoreKeepsALinkedDatabaseALink_data();
     void killedRestoreKeepsALinkedDatabaseALink();
+    void killedRestoreNeverPlaysTheFormerJournal_data();
+    void killedRestoreNeverPlaysTheFormerJournal();
     void startRemovesOnlyWhatWasLeftBehind_data();
     void startRemovesOnlyWhatWasLeftBehind();
 
 private:
     void restoreKilledAt(Moment moment, bool linked);
     void useLargeDatabase(const QString &backup = QString());
+    void makeInterruptedWrite();
+    void useInterruptedWrite(const QString &file, const QString &journal, const QString &backup);
     QString actor() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/backup_actor"); }
 
     QTemporaryDir m_runtime;
@@ -204,6 +209,115 @@ void KilledBackupTest::restoreKilledAt(Moment moment, bool linked) {
         QCOMPARE(everything(vault), QStringList{"real.qdb"});
     QCOMPARE(faults::readFile(real), now);
     QCOMPARE(faults::readFile(backup), restored);
+}
+
+// The database as a program killed in the middle of a write leaves it: some of the write's pages in
+// the file, and beside it the journal that undoes them at the next open. Made once, with a backup
+// (one entry more) to restore over it; then put in place as `file`, `journal` and `backup`.
+void KilledBackupTest::makeInterruptedWrite() {
+    h->createDatabase();
+    if (!QFile::exists(m_made.filePath(QStringLiteral("interrupted.qdb")))) {
+        const QString interrupted = m_made.filePath(QStringLiteral("interrupted.qdb"));
+        const QString withMore = m_made.filePath(QStringLiteral("small-backup.qdb"));
+        faults::addSampleEntries(*h);
+        h->exec(QStringLiteral("INSERT INTO tessary (info1) VALUES ('In the backup')"));
+        QVERIFY(QFile::copy(h->databaseFile(), withMore));
+        h->exec(QStringLiteral("DELETE FROM tessary WHERE info1 = 'In the backup'"));
+        const QByteArray committed = faults::readFile(h->databaseFile());
+        const auto db = h->connect();
+        QVERIFY(db);
+        db->SQLExecute(QStringLiteral("PRAGMA cache_size = 10"));
+        db->SQLExecute(QStringLiteral("UPDATE pass SET mainpwd = 'never committed'"));
+        db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                      "INSERT INTO tessary (info1) SELECT 'never committed ' || i FROM n"));
+        QVERIFY2(!db->Error(), qPrintable(db->ErrorMessage()));
+        // What a kill now would leave behind.
+        QVERIFY2(faults::readFile(h->databaseFile()) != committed, "none of the write's pages is in the file");
+        QVERIFY(QFile::copy(h->databaseFile(), interrupted));
+        QVERIFY(QFile::copy(h->databaseFile() + QStringLiteral("-journal"), interrupted + QStringLiteral("-journal")));
+        db->Rollback();
+    }
+}
+
+void KilledBackupTest::useInterruptedWrite(const QString &file, const QString &journal, const QString &backup) {
+    const QString interrupted = m_made.filePath(QStringLiteral("interrupted.qdb"));
+    const QString withMore = m_made.filePath(QStringLiteral("small-backup.qdb"));
+    QVERIFY(QFile::copy(interrupted, file));
+    QVERIFY(QFile::copy(interrupted + QStringLiteral("-journal"), journal));
+    QVERIFY(QFile::copy(withMore, backup));
+}
+
+void KilledBackupTest::killedRestoreNeverPlaysTheFormerJournal_data() {
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("besideLink"); // the journal named after the link, not after the file it leads to
+    QTest::newRow("TSY.qdb") << false << false;
+    QTest::newRow("TSY.qdb a link") << true << false;
+    QTest::newRow("TSY.qdb a link, the journal beside it") << true << true;
+}
+
+// The restore killed just before each change it makes to a folder, in turn: the database is the
+// former one or the backup, and a restored backup is never changed by the journal the former
+// database left.
+void KilledBackupTest::killedRestoreNeverPlaysTheFormerJournal() {
+    QFETCH(bool, linked);
+    QFETCH(bool, besideLink);
+    makeInterruptedWrite();
+    if (QTest::currentTestFailed())
+        return;
+    const QString backup = QDir(h->desktop()).filePath(QStringLiteral("backup.qdb"));
+    const QString vault = h->home() + QStringLiteral("/vault");
+    const QString real = linked ? vault + QStringLiteral("/real.qdb") : h->databaseFile();
+    const QString journal = (besideLink ? h->databaseFile() : real) + QStringLiteral("-journal");
+
+    for (int at = 1;; ++at) {
+        QVERIFY2(at < 40, "the restore never ended");
+        for (const QString &name : everything(h->dataFolder()))
+            QVERIFY(QFile::remove(QDir(h->dataFolder()).filePath(name)));
+        QVERIFY(QDir(vault).removeRecursively() && QDir().mkpath(vault));
+        QFile::remove(backup);
+        useInterruptedWrite(real, journal, backup);
+        if (QTest::currentTestFailed())
+            return;
+        if (linked)
+            QVERIFY(QFile::link(real, h->databaseFile()));
+        const QByteArray former = faults::readFile(real);
+        const QByteArray restored = faults::readFile(backup);
+
+        QProcessEnvironment env = faults::programEnvironment(*h, m_runtime.path());
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_AT_CALL));
+        env.insert(QStringLiteral("TESSARY_KILL_AT_CALL"), QString::number(at));
+        // A sanitizer build's runtime would otherwise insist on being loaded first.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (env.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts)
+                    << QStringLiteral("verify_asan_link_order=0"))
+                       .join(u':'));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(actor(), {QStringLiteral("restore"), backup});
+        QVERIFY(program.waitForFinished(120000));
+        const bool killed = program.exitStatus() == QProcess::CrashExit;
+
+        const QByteArray now = faults::readFile(real);
+        QVERIFY2(now == former || now == restored,
+                 qPrintable(QStringLiteral("killed at change %1: the database is neither").arg(at)));
+        QCOMPARE(QFileInfo(h->databaseFile()).isSymLink(), linked);
+        if (now == restored) {
+            start(*h, faults::programEnvironment(*h, m_runtime.path()));
+            QVERIFY2(faults::readFile(real) == restored,
+                     qPrintable(QStringLiteral("killed at change %1: the former journal was played into the "
+                                               "restored database")
+                                    .arg(at)));
+            QCOMPARE(everything(h->dataFolder()), QStringList{"TSY.qdb"});
+            if (linked)
+                QCOMPARE(everything(vault), QStringList{"real.qdb"});
+        }
+        if (!killed) {
+            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(now, restored);
+            QVERIFY2(at > 2, "the restore was never killed half-way");
+            break;
+        }
+    }
 }
 
 void KilledBackupTest::startRemovesOnlyWhatWasLeftBehind_data() {

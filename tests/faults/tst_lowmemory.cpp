@@ -1,12 +1,15 @@
 // A password check that cannot get its memory tells nothing about the password: the user is told
 // to close other programs, no wrong try is counted and nothing is locked; with memory again the same
-// password works at once. Run in a process of its own whose address space is really limited.
+// password works at once. So for every form of verifier the login takes. Run in a process of its
+// own whose address space is really limited.
 #include "FaultFixture.h"
 #include "platform/Timer.h"
 #include "store/PasswordVerifier.h"
 #include "support/TestCase.h"
 
 #include <QTemporaryDir>
+
+#include <sodium.h>
 
 namespace {
 
@@ -15,6 +18,18 @@ const QString NoMemoryToCheck =
 const QString NoMemoryToSave = QStringLiteral("There is not enough memory to save the new password - close other "
                                               "programs and try again\nMaster Password has not changed");
 const QString Changed = QStringLiteral("OK...Master Password changed.\nOn next login use your new password");
+
+// An Argon2i verifier of the password, of the cost the program's own verifier has: another
+// program's, or an older one's.
+QString argon2iVerifier(const QByteArray &password) {
+    char verifier[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0 ||
+        crypto_pwhash_str_alg(verifier, password.constData(), quint64(password.size()),
+                              crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2I13) != 0)
+        return QString();
+    return QString::fromLatin1(verifier);
+}
 
 } // namespace
 
@@ -35,17 +50,33 @@ private:
     QString storedMasterPassword() const {
         return h->query(QStringLiteral("SELECT mainpwd FROM pass")).value(0).value(0);
     }
+    // The database, its master password 5079 kept as a verifier of the given form.
+    void createDatabase(const QString &verifier) {
+        h->createDatabase();
+        if (verifier == u"argon2i") {
+            const QString stored = argon2iVerifier("5079");
+            QVERIFY(stored.startsWith(QLatin1String("$argon2i$")));
+            h->exec(QStringLiteral("UPDATE pass SET mainpwd = '%1'").arg(stored));
+        }
+        QVERIFY(storedMasterPassword().startsWith(u'$' + verifier + u'$'));
+    }
 };
 
 void LowMemoryTest::loginShortOfMemoryIsNoWrongTry_data() {
     QTest::addColumn<QString>("window");
-    QTest::newRow("at start-up") << "login";
-    QTest::newRow("at Lock Screen") << "lockscreen";
+    QTest::addColumn<QString>("verifier");
+    for (const char *verifier : {"argon2id", "argon2i"}) {
+        QTest::addRow("at start-up, %s", verifier) << "login" << verifier;
+        QTest::addRow("at Lock Screen, %s", verifier) << "lockscreen" << verifier;
+    }
 }
 
 void LowMemoryTest::loginShortOfMemoryIsNoWrongTry() {
     QFETCH(QString, window);
-    h->createDatabase();
+    QFETCH(QString, verifier);
+    createDatabase(verifier);
+    if (QTest::currentTestFailed())
+        return;
     const faults::ActorReport report = runActor({window, QStringLiteral("5079")});
     QVERIFY2(report.finished && report.exitCode == 0, report.errors.constData());
     QCOMPARE(report.messages(), QStringList{NoMemoryToCheck});
@@ -68,20 +99,27 @@ void LowMemoryTest::loginShortOfMemoryIsNoWrongTry() {
 }
 
 void LowMemoryTest::masterPasswordWindowShortOfMemory_data() {
+    QTest::addColumn<QString>("verifier");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QJsonArray>("fields"); // as the window holds them after the message
     // The current password cannot be checked: the window stays at its first step, emptied.
-    QTest::newRow("checking the current password") << 1 << NoMemoryToCheck << QJsonArray{"", "", ""};
+    QTest::newRow("checking the current password") << "argon2id" << 1 << NoMemoryToCheck << QJsonArray{"", "", ""};
+    QTest::newRow("checking the current password, argon2i")
+        << "argon2i" << 1 << NoMemoryToCheck << QJsonArray{"", "", ""};
     // The new password's verifier cannot be made: the window keeps the last step and what was typed.
-    QTest::newRow("saving the new password") << 3 << NoMemoryToSave << QJsonArray{"5079", "Fresh one", "Fresh one"};
+    QTest::newRow("saving the new password")
+        << "argon2id" << 3 << NoMemoryToSave << QJsonArray{"5079", "Fresh one", "Fresh one"};
 }
 
 void LowMemoryTest::masterPasswordWindowShortOfMemory() {
+    QFETCH(QString, verifier);
     QFETCH(int, row);
     QFETCH(QString, message);
     QFETCH(QJsonArray, fields);
-    h->createDatabase();
+    createDatabase(verifier);
+    if (QTest::currentTestFailed())
+        return;
     const QString before = storedMasterPassword();
     const faults::ActorReport report = runActor({QStringLiteral("changemasterpassword"), QStringLiteral("5079"),
                                                  QStringLiteral("Fresh one"), QString::number(row)});

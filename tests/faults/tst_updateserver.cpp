@@ -3,12 +3,16 @@
 // holds no more than a small reply.
 #include "BuildSettings.h"
 #include "mainwindow/Orvalis.h"
+#include "platform/Application.h"
+#include "platform/Http.h"
 #include "platform/MenuBar.h"
 #include "platform/Seams.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCase.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 
 #include <dlfcn.h>
@@ -166,6 +170,9 @@ private slots:
     void namesAreLookedUp();
     void certificateNobodyVouchesForIsAProblem();
     void systemProxyIsUsed();
+    void proxyLookupWithoutAnAnswerConnectsNowhere_data();
+    void proxyLookupWithoutAnAnswerConnectsNowhere();
+    void givenUpProxyQueriesAreCounted();
     void builtInExampleSiteIsUnreachable();
     void cleanupTestCase();
 
@@ -351,6 +358,55 @@ void UpdateServerTest::systemProxyIsUsed() {
     const QByteArray request = proxy.requests().first();
     QVERIFY2(request.startsWith("GET http://update.tessary.test/TSYcurrentversion.txt HTTP/1.1\r\n"),
              request.constData());
+}
+
+void UpdateServerTest::proxyLookupWithoutAnAnswerConnectsNowhere_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+// Every transfer of the program's network manager takes its proxy from the answers the system gave
+// beforehand; an address nobody asked the system about gets no connection at all, not a direct one.
+void UpdateServerTest::proxyLookupWithoutAnAnswerConnectsNowhere() {
+    QFETCH(bool, tls);
+    std::unique_ptr<testing::LoopbackServer> server =
+        tls ? testing::LoopbackServer::Tls(testing::LoopbackServer::Reply("1.3"))
+            : std::make_unique<HostileServer>(HostileServer::Mode::Answer);
+    const QUrl direct(QStringLiteral("%1://127.0.0.1:%2/TSYcurrentversion.txt")
+                          .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                          .arg(server->port()));
+    platform::seams().httpTimeoutMs = LongDeadlineMs;
+    // A transfer of its own first, which hands the manager the answers it asks for.
+    platform::HttpGet(QUrl(QStringLiteral("http://127.0.0.1:1/")), LongDeadlineMs);
+
+    QNetworkReply *reply = platform::Application::Instance()->Network().get(QNetworkRequest(direct));
+    const auto dropped = qScopeGuard([reply] { delete reply; });
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), FarFromTheDeadlineMs);
+    QCOMPARE(reply->error(), QNetworkReply::ProxyNotFoundError);
+    // The server takes its connections in turn: once it has taken one of the check's, it would have
+    // taken one made before.
+    Orvalis *w = mainWindowWithSiteAt(direct.adjusted(QUrl::RemovePath));
+    w->_CommandsCheckForNewVersion_Action();
+    QCOMPARE(h->takeMessages(), QStringList{tls ? Problem : UpToDate});
+    QCOMPARE(server->connections(), 1);
+}
+
+void UpdateServerTest::givenUpProxyQueriesAreCounted() {
+    // The system's proxy library fetches a proxy script, here from a server that never sends it.
+    auto silent =
+        std::make_unique<testing::LoopbackServer>([](testing::LoopbackServer &server, int) { server.Pause(60000); });
+    qputenv("http_proxy", "pac+http://127.0.0.1:" + QByteArray::number(silent->port()) + "/x.pac");
+    const auto restore = qScopeGuard([] { qunsetenv("http_proxy"); });
+    QCOMPARE(platform::ProxyQueriesLeft(), 0);
+
+    const platform::HttpReply reply = platform::HttpGet(QUrl(QStringLiteral("http://127.0.0.1:1/")), 500);
+    QCOMPARE(reply.status, 0);
+    QCOMPARE(platform::ProxyQueriesLeft(), 1);
+    // Once the script's server goes, the system answers and the question is off the count.
+    silent.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(platform::ProxyQueriesLeft(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(testing::TransferThreads(), QStringList(), 20000);
 }
 
 void UpdateServerTest::builtInExampleSiteIsUnreachable() {

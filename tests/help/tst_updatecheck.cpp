@@ -218,14 +218,18 @@ void UpdateCheckTest::redirects_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("followed"); // the path asked for next here, if any
     QTest::addColumn<int>("tlsHandshakes");
+    QTest::addColumn<int>("bodySize"); // of the redirect itself
     QTest::newRow("within the site") << "/current/TSYcurrentversion.txt" << newer("1.3")
-                                     << QByteArray("/current/TSYcurrentversion.txt") << 0;
-    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << QByteArray("/v") << 0;
+                                     << QByteArray("/current/TSYcurrentversion.txt") << 0 << 0;
+    QTest::newRow("same site, absolute") << "http://127.0.0.1:%1/v" << newer("1.3") << QByteArray("/v") << 0 << 0;
+    // Larger than any version file the check reads, and never read.
+    QTest::newRow("with a 5,000-byte body") << "/current/TSYcurrentversion.txt" << newer("1.3")
+                                            << QByteArray("/current/TSYcurrentversion.txt") << 0 << 5000;
     QTest::newRow("plain http elsewhere")
-        << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
+        << "http://127.0.0.1:%2/TSYcurrentversion.txt" << Problem << QByteArray() << 0 << 0;
     // Followed, and the stranger's certificate is refused.
-    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << QByteArray() << 1;
-    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << QByteArray() << 0;
+    QTest::newRow("https") << "https://127.0.0.1:%3/TSYcurrentversion.txt" << Problem << QByteArray() << 1 << 0;
+    QTest::newRow("endless") << "/TSYcurrentversion.txt" << Problem << QByteArray() << 0 << 0;
 }
 
 void UpdateCheckTest::redirects() {
@@ -233,6 +237,7 @@ void UpdateCheckTest::redirects() {
     QFETCH(QString, message);
     QFETCH(QByteArray, followed);
     QFETCH(int, tlsHandshakes);
+    QFETCH(int, bodySize);
     TinyHttpServer elsewhere(TinyHttpServer::reply("1.3"));
     const auto tls = testing::LoopbackServer::Tls(TinyHttpServer::reply("1.3"));
     testing::LoopbackServer server([&](testing::LoopbackServer &s, int client) {
@@ -245,7 +250,8 @@ void UpdateCheckTest::redirects() {
             .replace(QLatin1String("%2"), QString::number(elsewhere.port()))
             .replace(QLatin1String("%3"), QString::number(tls->port()));
         s.SendAll(client, "HTTP/1.1 301 Moved Permanently\r\nLocation: " + to.toUtf8() +
-                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                              "\r\nContent-Length: " + QByteArray::number(bodySize) + "\r\nConnection: close\r\n\r\n" +
+                              QByteArray(bodySize, 'x'));
     });
     Orvalis *w = mainWindowWithSiteAt(local(server.port()));
     if (message != Problem)

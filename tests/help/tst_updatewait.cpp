@@ -1,6 +1,6 @@
 // While the update check waits for the site, the keyboard reaches no window; what was typed
-// meanwhile arrives once the check is over. Runs on a real X server: only there does typing come
-// in through the window system the way a user's does.
+// meanwhile arrives once the wait is over, before the check's message. Runs on a real X server: only
+// there does typing come in through the window system the way a user's does.
 #include "mainwindow/Orvalis.h"
 #include "platform/Seams.h"
 #include "support/LoopbackServer.h"
@@ -52,17 +52,27 @@ void UpdateWaitTest::typingWaitsForTheCheck() {
     QVERIFY(QTest::qWaitForWindowActive(&field));
     QVERIFY(field.hasFocus());
 
-    std::thread typist([&asked, &typed] {
+    // What the field holds once the typing has reached the program and the check still waits (this
+    // is asked before the site answers), and when the check's message comes.
+    QString duringTheWait = QStringLiteral("not asked");
+    std::thread typist([&asked, &typed, &field, &duringTheWait] {
         asked.get_future().wait(); // the check waits for the site now
         testing::XDesktop::Type(QStringLiteral("abc"));
+        QMetaObject::invokeMethod(&field, [&field, &duringTheWait] { duringTheWait = field.text(); });
         typed.set_value();
     });
+    QString atTheMessage = QStringLiteral("no message");
+    const auto answer = platform::seams().messageBox;
+    platform::seams().messageBox = [&](const platform::MessageRequest &request) {
+        atTheMessage = field.text();
+        return answer(request);
+    };
     w->_CommandsCheckForNewVersion_Action();
     typist.join();
-    QCOMPARE(field.text(), QString());
     QCOMPARE(h->takeMessages().size(), 1);
-
-    QTRY_COMPARE(field.text(), QStringLiteral("abc"));
+    QCOMPARE(duringTheWait, QString());
+    QCOMPARE(atTheMessage, QStringLiteral("abc"));
+    QCOMPARE(field.text(), QStringLiteral("abc"));
 }
 
 void UpdateWaitTest::cleanupTestCase() {

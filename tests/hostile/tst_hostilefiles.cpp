@@ -1,6 +1,6 @@
 // Names that lead to something other than a file: the import must neither wait nor read without end.
 #include "HostileFixture.h"
-#include "maintenance/PrivateFile.h"
+#include "platform/PrivateFile.h"
 #include "support/TestCase.h"
 
 #include <QDir>
@@ -86,13 +86,14 @@ void HostileFilesTest::readingKeepsToItsLimit_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("result");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("up to the limit") << "ten" << int(PrivateFile::ReadResult::Read) << QByteArray("0123456789");
-    QTest::newRow("a byte over it") << "eleven" << int(PrivateFile::ReadResult::TooLarge) << QByteArray();
-    QTest::newRow("empty") << "empty" << int(PrivateFile::ReadResult::Read) << QByteArray();
+    QTest::newRow("up to the limit") << "ten" << int(platform::PrivateFile::ReadResult::Read)
+                                     << QByteArray("0123456789");
+    QTest::newRow("a byte over it") << "eleven" << int(platform::PrivateFile::ReadResult::TooLarge) << QByteArray();
+    QTest::newRow("empty") << "empty" << int(platform::PrivateFile::ReadResult::Read) << QByteArray();
     QTest::newRow("a file that reports no size")
-        << "/proc/self/stat" << int(PrivateFile::ReadResult::Read) << QByteArray();
-    QTest::newRow("a folder") << "." << int(PrivateFile::ReadResult::NotRegular) << QByteArray();
-    QTest::newRow("missing") << "missing" << int(PrivateFile::ReadResult::Failed) << QByteArray();
+        << "/proc/self/stat" << int(platform::PrivateFile::ReadResult::Read) << QByteArray();
+    QTest::newRow("a folder") << "." << int(platform::PrivateFile::ReadResult::NotRegular) << QByteArray();
+    QTest::newRow("missing") << "missing" << int(platform::PrivateFile::ReadResult::Failed) << QByteArray();
 }
 
 void HostileFilesTest::readingKeepsToItsLimit() {
@@ -106,18 +107,19 @@ void HostileFilesTest::readingKeepsToItsLimit() {
 
     QByteArray read("untouched");
     QString error;
-    const auto got = PrivateFile::ReadRegular(desktop.filePath(path), path.startsWith(u'/') ? 4096 : 10, &read, &error);
+    const auto got =
+        platform::PrivateFile::ReadRegular(desktop.filePath(path), path.startsWith(u'/') ? 4096 : 10, &read, &error);
 
     QCOMPARE(int(got), result);
     if (path.startsWith(u'/')) {
         // Its size says 0, yet it holds a line that ends in a line break.
         QVERIFY(read.endsWith('\n'));
-    } else if (got == PrivateFile::ReadResult::Read) {
+    } else if (got == platform::PrivateFile::ReadResult::Read) {
         QCOMPARE(read, bytes);
     } else {
         QCOMPARE(read, QByteArray("untouched"));
     }
-    QCOMPARE(error.isEmpty(), got != PrivateFile::ReadResult::Failed);
+    QCOMPARE(error.isEmpty(), got != platform::PrivateFile::ReadResult::Failed);
 }
 
 TESSARY_TEST_MAIN(HostileFilesTest)

@@ -178,7 +178,7 @@ void CsvFilesTest::exportThatCannotCreateTheFile() {
     Orvalis *w = fill();
     h->choose(QDir(h->desktop()).filePath(QStringLiteral("no such folder/Tessary.csv")));
     w->CSVExport_Tab1();
-    QCOMPARE(h->takeMessages(), QStringList{"The file could not be created!"});
+    QCOMPARE(h->takeMessages(), QStringList{"The file could not be created!\nNo such file or directory"});
 }
 
 void CsvFilesTest::exportThatCannotWriteTheFileSaysSo() {

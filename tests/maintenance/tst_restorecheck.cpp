@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QPointer>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,6 +35,33 @@ const QString RestoreNow = QStringLiteral("Restore a backup now?");
 QStringList everything(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+// More than any backup made here, less than a file that only looks like one.
+constexpr qint64 LargestWrite = qint64(64) << 20;
+
+// While it lives, this process writes no file past `bytes`: the write fails instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { lift(); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    void lift() const {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before;
+    void (*m_signal)(int);
+};
 
 // Runs statements on an entries database file other than the live one.
 bool execOn(const QString &file, const QByteArray &key, const QStringList &statements) {
@@ -95,12 +124,34 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup_data() {
     QTest::newRow("a verifier that is garbage") << "UPDATE pass SET mainpwd = '$argon2id$v=19$garbage'" << false << "";
     QTest::newRow("a verifier of no known kind")
         << "UPDATE pass SET mainpwd = '$argon2x$v=19$m=1,t=1,p=1$c2FsdA$aGFzaA'" << false << "";
+    // Its schema: what the program's statements expect, and nothing that acts on its own.
+    QTest::newRow("a trigger that empties a sheet")
+        << "CREATE TRIGGER wipe AFTER INSERT ON tessary BEGIN DELETE FROM tessary; END" << false << "";
+    QTest::newRow("a view in place of a sheet")
+        << "DROP TABLE telephone; CREATE VIEW telephone AS SELECT 1 AS c2, 'Carol' AS tname1, '' AS tadd1, "
+           "'' AS temail1, '' AS thomephone1, '' AS tmobile1"
+        << false << "";
+    QTest::newRow("a sheet missing a column") << "DROP TABLE telephone; CREATE TABLE telephone (c2 INTEGER PRIMARY "
+                                                 "KEY, tname1 VARCHAR, tadd1 VARCHAR, temail1 VARCHAR, thomephone1 "
+                                                 "VARCHAR)"
+                                              << false << "";
+    QTest::newRow("a sheet that replaces entries on its own")
+        << "DROP TABLE tessary; CREATE TABLE tessary (c1 INTEGER PRIMARY KEY, info1 VARCHAR UNIQUE ON CONFLICT "
+           "REPLACE, website1 VARCHAR, username1 VARCHAR, password1 VARCHAR, dateentered1 VARCHAR)"
+        << false << "";
+    // Refused on its first page: the rest is never copied.
+    QTest::newRow("a 2 GB file that holds nothing") << "sparse" << false << "";
     QTest::newRow("a good backup") << "good" << false << "Then";
+    QTest::newRow("a backup with a table and an index of its own")
+        << "CREATE TABLE notes (x TEXT); INSERT INTO notes VALUES ('kept'); CREATE INDEX byinfo ON tessary (info1)"
+        << false << "Then";
     QTest::newRow("a backup keeping its password as text") << "legacy" << false << "Then as text";
     QTest::newRow("a backup with an Argon2i verifier") << "argon2i" << false << "Then";
     QTest::newRow("from the login window: a FIFO") << "fifo" << true << "";
     QTest::newRow("from the login window: a verifier that is garbage")
         << "UPDATE pass SET mainpwd = '$argon2id$v=19$garbage'" << true << "";
+    QTest::newRow("from the login window: a trigger that empties a sheet")
+        << "CREATE TRIGGER wipe AFTER INSERT ON tessary BEGIN DELETE FROM tessary; END" << true << "";
     QTest::newRow("from the login window: a good backup") << "good" << true << "Then";
 }
 
@@ -146,6 +197,9 @@ QString RestoreCheckTest::makeChosen(const QString &kind, int *writer) {
         fixture::writeFile(chosen, "Bank,bank.example,me,secret,today\n");
     } else if (kind == u"empty") {
         fixture::writeFile(chosen, QByteArray());
+    } else if (kind == u"sparse") {
+        QFile file(chosen);
+        made = file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
     } else if (kind == u"half" || kind == u"damaged") {
         QByteArray bytes = fixture::readFile(backup);
         if (kind == u"half") {
@@ -203,12 +257,14 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup() {
     }
     const QByteArray liveBytes = fixture::readFile(h->databaseFile());
     const QFileInfo chosenInfo(chosen);
-    const QByteArray chosenBytes = chosenInfo.isFile() ? fixture::readFile(chosen) : QByteArray();
+    const bool small = chosenInfo.isFile() && chosenInfo.size() < LargestWrite;
+    const QByteArray chosenBytes = small ? fixture::readFile(chosen) : QByteArray();
     const QStringList desktopBefore = everything(h->desktop());
 
     // A restore that waits on the chosen file or reads it without end never returns: the alarm
-    // ends the test instead.
+    // ends the test instead. A copy of more than any backup here holds fails to be written.
     ::alarm(120);
+    const FileSizeLimit limit(LargestWrite);
     if (fromLogin) {
         h->answer(true); // restore a backup now
         h->choose(chosen);
@@ -226,6 +282,7 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup() {
         w->MainToolbar1->Click(w->MainToolbar1->RestoreDatabaseButton);
     }
     ::alarm(0);
+    limit.lift();
     if (writer >= 0)
         ::close(writer);
 
@@ -248,8 +305,10 @@ void RestoreCheckTest::restoreTakesOnlyAUsableBackup() {
     }
     QCOMPARE(everything(h->dataFolder()), QStringList{"TSY.qdb"});
     QCOMPARE(everything(h->desktop()), desktopBefore);
-    if (chosenInfo.isFile())
+    if (small)
         QCOMPARE(fixture::readFile(chosen), chosenBytes);
+    else if (chosenInfo.isFile())
+        QCOMPARE(QFileInfo(chosen).size(), chosenInfo.size());
 }
 
 void RestoreCheckTest::loginCountsAnUnusableMasterPasswordAsNone_data() {

@@ -8,6 +8,7 @@
 #include "platform/Listbox.h"
 #include "support/TestCase.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -16,10 +17,14 @@
 #include <QTabWidget>
 #include <QToolTip>
 
+#include <algorithm>
+#include <numeric>
+
 class SheetListsTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void layoutAndFillSortByColumnOne();
+    void updateKeepsTheLanguagesOrder();
     void emptyOrUnreachableDatabaseGivesEmptyLists_data();
     void emptyOrUnreachableDatabaseGivesEmptyLists();
     void everyOtherRowIsShaded();
@@ -88,6 +93,48 @@ void SheetListsTest::layoutAndFillSortByColumnOne() {
     const int width1 = w->Listbox1->viewport()->width();
     QVERIFY(qAbs(w->Listbox1->columnWidth(1) - width1 * 0.40) <= 1);
     QVERIFY(qAbs(w->Listbox1->columnWidth(2) - width1 * 0.15) <= 1);
+}
+
+// Update Data empties the list and fills it again from the table: the rows come back in the order
+// of the user's language, equal texts in the table's order, however the list was ordered before.
+void SheetListsTest::updateKeepsTheLanguagesOrder() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    h->createDatabase();
+    const QStringList texts = {"zeta",  "Apple",  "", "émile", "10",    "Emile", "apple", "2",    "Zürich",   "zurich",
+                               "Ωmega", "Δελφοί", "", "日本",  "APPLE", "9",     "oslo",  "Oslo", "Ødegaard", "aero"};
+    for (int key = 1; key <= 60; ++key)
+        addPassword(QString::number(key), texts[(key * 7) % texts.size()] + (key > 40 ? QStringLiteral(" x") : ""));
+    Orvalis *w = open();
+    const auto expected = [&] {
+        // The table's rows in its own order, sorted stably by the language's order of column 1.
+        QCollator language{QLocale()};
+        language.setCaseSensitivity(Qt::CaseInsensitive);
+        const QList<QStringList> rows = h->query(QStringLiteral("SELECT c1, info1 FROM tessary"));
+        std::vector<int> order(std::size_t(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return language.compare(rows[a][1], rows[b][1]) < 0; });
+        QStringList keys;
+        for (const int row : order)
+            keys << rows[row][0];
+        return keys;
+    };
+    QCOMPARE(column(w->Listbox1, 0), expected());
+
+    // Entry 1 takes the text of entries before and after it, entry 50 one of its own, entry 3 none.
+    const std::pair<int, QString> updates[] = {{1, "apple"}, {50, "zzz new"}, {3, ""}, {1, "Zeta"}};
+    for (const auto &[key, text] : updates) {
+        w->Listbox1->SetListIndex(column(w->Listbox1, 0).indexOf(QString::number(key)));
+        w->MainToolbar1->Click(w->MainToolbar1->EditButton);
+        w_edit_tab0 *edit = platform::OpenInstance<w_edit_tab0>();
+        QVERIFY(edit);
+        edit->TextField1->setText(text);
+        edit->PushButton1->click();
+        QCOMPARE(column(w->Listbox1, 0), expected());
+    }
+    QCOMPARE(w->Listbox1->ListCount(), 60);
+    QLocale::setDefault(before);
 }
 
 void SheetListsTest::emptyOrUnreachableDatabaseGivesEmptyLists_data() {

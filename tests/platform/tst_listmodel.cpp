@@ -12,10 +12,11 @@
 namespace {
 
 // Texts whose letter case folds in unusual ways: sharp s, long s, the Kelvin and Ohm signs, final
-// sigma, dotted and dotless i, title-case digraphs, accented and ligature letters; and, for some
-// tables, a character outside the BMP (Deseret, which has letter case).
+// sigma, dotted and dotless i, title-case digraphs, accented and ligature letters, characters the
+// language ignores (a zero-width space, a control character), so that some texts are made of
+// nothing else; and, for some tables, a character outside the BMP (Deseret, which has letter case).
 QString randomText(std::mt19937 &random, bool outsideBmp) {
-    static const QString pool = QStringLiteral("aAzZßẞſsSkK\u212AΩω\u2126İıiIéÉǅǆǄσςΣ 0_~ÿŸµΜμæÆøØeEoO");
+    static const QString pool = QStringLiteral("aAzZßẞſsSkK\u212AΩω\u2126İıiIéÉǅǆǄσςΣ 0_~ÿŸµΜμæÆøØeEoO\u200B\u0001");
     QString text;
     const int length = int(random() % 5);
     for (int i = 0; i < length; ++i) {
@@ -87,6 +88,10 @@ private slots:
     void sortAfterChangesToASortedList_data();
     void sortAfterChangesToASortedList();
     void sortKeepsTheSelectedRowSelected();
+    void sortOfKnownTexts_data();
+    void sortOfKnownTexts();
+    void sortAfterARefill_data();
+    void sortAfterARefill();
 };
 
 void ListModelTest::sortFollowsTheLanguage_data() {
@@ -216,6 +221,141 @@ void ListModelTest::sortKeepsTheSelectedRowSelected() {
     QCOMPARE(delta.row(), 3);
     QVERIFY(selection.isRowSelected(3, QModelIndex()));
     QVERIFY(!selection.isRowSelected(0, QModelIndex()));
+}
+
+// Texts whose order must hold, in the order they are added: letter case, accents, digits, texts
+// that are equal, empty texts, texts of nothing the language orders by, texts outside ASCII.
+const QStringList KnownTexts = {
+    "Zulu",   "\u200B",       "apple",       "",       "10",     "Émile", "APPLE", "9",
+    "émile",  "\u0001\u200B", "Apple",       "zulu",   "",       "2",     "emile", "Ωmega",
+    "Δελφοί", "\U00010400x",  "\U00010428x", "Zürich", "zurich", "Ærø",   "aero",  "Oslo",
+    "oslo",   " lead",        "lead",        "z",      "Ø",      "o",     "日本",  "にほん",
+};
+
+// Adds the known texts in the order given, each with its position in KnownTexts as its key, after
+// `filler` rows of random texts.
+void addKnownTexts(platform::ListModel &model, const std::vector<int> &which, int filler) {
+    std::mt19937 random(5);
+    for (int i = 0; i < filler; ++i) {
+        model.AppendRow(QStringLiteral("filler"));
+        model.SetCell(model.Rows() - 1, 1, randomText(random, true));
+    }
+    for (const int i : which) {
+        model.AppendRow(QString::number(i));
+        model.SetCell(model.Rows() - 1, 1, KnownTexts[i]);
+    }
+}
+
+// The keys of the known texts, top to bottom, the filler left out.
+QStringList knownKeys(const platform::ListModel &model) {
+    QStringList shown = keys(model);
+    shown.removeAll(QStringLiteral("filler"));
+    return shown;
+}
+
+void ListModelTest::sortOfKnownTexts_data() {
+    QTest::addColumn<int>("filler");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("a short list") << 0 << true;
+    QTest::newRow("a short list, descending") << 0 << false;
+    QTest::newRow("a long list") << 25000 << true;
+    QTest::newRow("a long list, descending") << 25000 << false;
+}
+
+void ListModelTest::sortOfKnownTexts() {
+    QFETCH(int, filler);
+    QFETCH(bool, ascending);
+    const LanguageForTest inUse(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::vector<int> all(std::size_t(KnownTexts.size()));
+    std::iota(all.begin(), all.end(), 0);
+    platform::ListModel model(6);
+    addKnownTexts(model, all, filler);
+    const QStringList expected = expectedKeys(model, ascending);
+
+    model.SortBy(1, ascending);
+
+    QCOMPARE(keys(model), expected);
+    // The same read by eye. Equal texts keep the order they came in, either way; digits compare one
+    // by one; an unaccented letter goes before the accented one; an empty text before one of
+    // characters the language ignores.
+    const QStringList shown = knownKeys(model);
+    const auto inOrder = [&](QStringList ascendingOrder, const QList<QStringList> &equalGroups) {
+        if (!ascending) {
+            // Descending reverses the groups of equal texts, not what lies within each.
+            QList<QStringList> groups = equalGroups;
+            std::reverse(groups.begin(), groups.end());
+            ascendingOrder.clear();
+            for (const QStringList &group : groups)
+                ascendingOrder += group;
+        }
+        QStringList seen;
+        for (const QString &key : shown)
+            if (ascendingOrder.contains(key))
+                seen << key;
+        return seen == ascendingOrder;
+    };
+    QVERIFY(inOrder({"3", "12", "1", "9"}, {{"3", "12"}, {"1", "9"}}));
+    QVERIFY(inOrder({"2", "6", "10"}, {{"2", "6", "10"}}));
+    QVERIFY(inOrder({"4", "13", "7"}, {{"4"}, {"13"}, {"7"}}));
+    QVERIFY(inOrder({"14", "5", "8"}, {{"14"}, {"5", "8"}}));
+    QVERIFY(inOrder({"20", "19"}, {{"20"}, {"19"}}));
+    QCOMPARE(ascending ? shown.mid(0, 4) : shown.mid(shown.size() - 4),
+             (ascending ? QStringList{"3", "12", "1", "9"} : QStringList{"1", "9", "3", "12"}));
+}
+
+void ListModelTest::sortAfterARefill_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the same texts") << "same";
+    QTest::newRow("the same texts in another order") << "reordered";
+    QTest::newRow("one text changed") << "one changed";
+    QTest::newRow("a few texts gone and a few new") << "some new";
+    QTest::newRow("most texts new") << "most new";
+    QTest::newRow("the other direction") << "descending";
+    QTest::newRow("descending both times") << "descending twice";
+    QTest::newRow("another language") << "Danish";
+    QTest::newRow("a text changed after the sort") << "changed after sort";
+    QTest::newRow("a long list") << "long";
+}
+
+// A list emptied to be filled again sorts its rows as a list filled afresh does.
+void ListModelTest::sortAfterARefill() {
+    QFETCH(QString, change);
+    LanguageForTest inUse(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int filler = change == u"long" ? 25000 : 40;
+    std::vector<int> first(std::size_t(KnownTexts.size()));
+    std::iota(first.begin(), first.end(), 0);
+    platform::ListModel model(6);
+    addKnownTexts(model, first, filler);
+    model.SortBy(1, change != u"descending twice");
+    if (change == u"changed after sort")
+        model.SetCell(5, 1, QStringLiteral("moved"));
+
+    std::vector<int> second = first;
+    if (change == u"reordered" || change == u"some new" || change == u"long" || change == u"descending twice") {
+        std::mt19937 random(11);
+        std::shuffle(second.begin(), second.end(), random);
+    }
+    model.ClearToRefill();
+    if (change == u"Danish")
+        QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
+    addKnownTexts(model, second, filler);
+    if (change == u"one changed") {
+        model.SetCell(filler + 2, 1, QStringLiteral("Apple"));
+    } else if (change == u"some new") {
+        for (const int row : {filler, filler + 7, filler + 20})
+            model.SetCell(row, 1, QStringLiteral("new ") + model.Cell(row, 1).toString().toUpper());
+        model.RemoveRow(filler + 3);
+        addRow(model, QStringLiteral("EMILE"));
+        addRow(model, QString());
+    } else if (change == u"most new") {
+        for (int row = 0; row < model.Rows(); ++row)
+            model.SetCell(row, 1, model.Cell(row, 1).toString() + u'!');
+    }
+    const bool ascending = !change.startsWith(u"descending");
+    const QStringList expected = expectedKeys(model, ascending);
+
+    model.SortBy(1, ascending);
+    QCOMPARE(keys(model), expected);
 }
 
 TESSARY_TEST_MAIN(ListModelTest)

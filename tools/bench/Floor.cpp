@@ -2,9 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,13 +140,21 @@ double Floor::Import(const QString &csvFile, const char *deleteAll, const char *
     return millisecondsOf(timer);
 }
 
-double Floor::WriteFile(const QString &path, const QByteArray &bytes) {
+double Floor::ReplaceFile(const QString &path, const QByteArray &bytes) {
     const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray hidden = folder + "/.floor-" + QByteArray::number(::getpid());
     QElapsedTimer timer;
     timer.start();
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool unnamed = true;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        unnamed = false;
+        fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     if (fd < 0)
-        qFatal("tessary-bench: floor cannot create %s", name.constData());
+        qFatal("tessary-bench: floor cannot create a file in %s", folder.constData());
+    ::fchmod(fd, 0600);
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -152,7 +164,19 @@ double Floor::WriteFile(const QString &path, const QByteArray &bytes) {
         data += n;
         left -= n;
     }
-    ::fsync(fd);
+    if (::fsync(fd) != 0)
+        qFatal("tessary-bench: floor flush failed");
+    if (unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) != 0)
+            qFatal("tessary-bench: floor cannot name its file");
+    }
     ::close(fd);
+    if (std::rename(hidden.constData(), name.constData()) != 0)
+        qFatal("tessary-bench: floor cannot rename its file");
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0)
+        qFatal("tessary-bench: floor cannot flush %s", folder.constData());
+    ::close(dir);
     return millisecondsOf(timer);
 }

@@ -24,7 +24,10 @@ public:
     double ReadSheets(const char *select1, const char *select2);
     double Import(const QString &csvFile, const char *deleteAll, const char *insert, const QList<Fields> &rows,
                   const char *select);
-    static double WriteFile(const QString &path, const QByteArray &bytes);
+    // Replaces the file at `path` as a careful program must: the bytes go to a file that has no
+    // name yet (a hidden one where the file system cannot make such a file), are flushed, the file
+    // is renamed over `path`, and the folder is flushed so that the new name lasts.
+    static double ReplaceFile(const QString &path, const QByteArray &bytes);
     qint64 LastRowId() const;
 
 private:

@@ -239,7 +239,7 @@ Figure Measures::Export() {
             require(file.open(QIODevice::ReadOnly), "export wrote no file");
             const QByteArray bytes = file.readAll();
             require(bytes.count('\n') >= mainWindow()->Listbox1->ListCount(), "export wrote too few lines");
-            return Floor::WriteFile(m_world.Desktop() + QStringLiteral("/floor.csv"), bytes);
+            return Floor::ReplaceFile(m_world.Desktop() + QStringLiteral("/floor.csv"), bytes);
         });
 }
 
