@@ -9,6 +9,9 @@
 #endif
 #include <numeric>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -20,6 +23,22 @@ constexpr std::size_t LargeCellCount = 300000;
 // From this many rows on, a whole sort makes one collation key per row (measured: at 10,000 rows
 // comparing texts is as quick, at 20,000 keys take half the time, at 100,000 a third).
 constexpr int KeyedRows = 20000;
+
+// Memory fresh from the system costs a page fault for each page first written, dear on some virtual
+// machines (measured: 3.7 MB in 30 ms, against 0.4 ms asked for at once). A large block about to be
+// written whole is taken in one call; where the system cannot, its pages come one by one as before.
+void populate(void *data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
 
 // The user's language orders the rows. A C locale names none; the language-neutral order still puts
 // accented letters beside their base letter, as the C locale's order of code points does not.
@@ -34,7 +53,7 @@ QLocale sortLocale() {
 struct ListModel::KeptOrder {
     std::vector<QString> rows;
     std::vector<qsizetype> ends;
-    QString packed; // what rows may refer to
+    std::vector<QString> blocks; // what rows may refer to
     int columns = 0;
     int column = 0;
     bool ascending = true;
@@ -103,17 +122,33 @@ void ListModel::AppendRow(std::span<const QString> cells) {
     qsizetype length = 0;
     for (std::size_t column = 0; column < given; ++column)
         length += cells[column].size();
-    QString row;
-    row.reserve(length);
+    QChar *const start = room(length);
+    QChar *to = start;
     const std::size_t first = m_ends.size();
     m_ends.resize(first + std::size_t(m_columns));
     for (std::size_t column = 0; column < std::size_t(m_columns); ++column) {
         if (column < given)
-            row += cells[column];
-        m_ends[first + column] = row.size();
+            to = std::copy(cells[column].cbegin(), cells[column].cend(), to);
+        m_ends[first + column] = to - start;
     }
-    m_rows.push_back(std::move(row));
+    m_rows.push_back(QString::fromRawData(start, length));
     queueFlush();
+}
+
+// Room for a row's text at the end of the last block, in a new block when it is full. The blocks
+// grow with the list, so that a short list takes little and a long one few blocks.
+QChar *ListModel::room(qsizetype length) {
+    if (m_blocks.empty() || m_blocks.back().size() - m_blockUsed < length) {
+        constexpr qsizetype FirstBlock = 4096, LargestBlock = 1 << 20; // characters
+        const qsizetype grown = m_blocks.empty() ? FirstBlock : std::min(2 * m_blocks.back().size(), LargestBlock);
+        const qsizetype size = std::max(grown, length);
+        m_blocks.emplace_back(size, Qt::Uninitialized);
+        populate(m_blocks.back().data(), std::size_t(size) * sizeof(QChar));
+        m_blockUsed = 0;
+    }
+    QChar *at = m_blocks.back().data() + m_blockUsed;
+    m_blockUsed += length;
+    return at;
 }
 
 void ListModel::queueFlush() {
@@ -158,7 +193,8 @@ void ListModel::Clear() {
     beginResetModel();
     m_rows.clear();
     m_ends.clear();
-    m_packed = QString();
+    m_blocks.clear();
+    m_blockUsed = 0;
     m_kept.reset();
     m_shownRows = 0;
     m_rowsInOrder = 0;
@@ -172,7 +208,8 @@ void ListModel::ClearToRefill() {
         kept = std::make_unique<KeptOrder>();
         kept->rows.swap(m_rows);
         kept->ends.swap(m_ends);
-        kept->packed.swap(m_packed);
+        kept->blocks.swap(m_blocks);
+        m_blockUsed = 0;
         kept->columns = m_columns;
         kept->column = m_sortedColumn;
         kept->ascending = m_sortedAscending;
@@ -265,6 +302,7 @@ void ListModel::SortBy(int column, bool ascending) {
             length += cell(row).size();
         QString texts;
         texts.reserve(length);
+        populate(texts.data(), std::size_t(length) * sizeof(QChar));
         std::vector<qsizetype> starts(std::size_t(rows) + 1);
         for (int row = 0; row < rows; ++row) {
             starts[std::size_t(row)] = texts.size();
@@ -375,6 +413,7 @@ void ListModel::reorder(const std::vector<int> &order, bool pack) {
         for (const QString &row : m_rows)
             length += row.size();
         QString packed(length, Qt::Uninitialized);
+        populate(packed.data(), std::size_t(length) * sizeof(QChar));
         QChar *to = packed.data();
         std::vector<QString> placed;
         placed.reserve(std::size_t(rows));
@@ -388,7 +427,10 @@ void ListModel::reorder(const std::vector<int> &order, bool pack) {
         }
         m_rows.swap(placed);
         m_ends.swap(ends);
-        m_packed.swap(packed);
+        // Appended rows go after the packed ones, in the same block while it has room.
+        m_blocks.clear();
+        m_blocks.push_back(std::move(packed));
+        m_blockUsed = length;
     } else {
         // In place, one cycle of the permutation at a time: a large list is not copied.
         std::vector<bool> placed(rows);

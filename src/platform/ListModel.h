@@ -69,14 +69,17 @@ private:
     // Moves row order[i] to row i for every i; `pack` also puts their texts side by side anew.
     void reorder(const std::vector<int> &order, bool pack);
     void queueFlush();
+    QChar *room(qsizetype length);
 
     qsizetype *endsOf(int row) { return m_ends.data() + std::size_t(row) * m_columns; }
     const qsizetype *endsOf(int row) const { return m_ends.data() + std::size_t(row) * m_columns; }
 
     std::vector<QString> m_rows; // each row's cells, one after the other
-    // After a whole sort, the rows' texts in their order: m_rows refer to it, until a row changes
-    // and takes a copy of its own.
-    QString m_packed;
+    // The blocks the rows' texts lie in, side by side: rows appended fill the last block, and a whole
+    // sort copies them into one in their new order. m_rows refer to them, until a row changes and
+    // takes a copy of its own.
+    std::vector<QString> m_blocks;
+    qsizetype m_blockUsed = 0;     // of the last block, which appended rows fill
     std::vector<qsizetype> m_ends; // row-major: where each cell ends in its row's text
     int m_columns;
     int m_shownRows = 0;
