@@ -107,6 +107,11 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!next.isEmpty() && next != main);
+    // The login hands the focus to one window, once: the one that had it at the lock. Keys typed
+    // before that could go elsewhere.
+    const bool phoneFocused =
+        QTest::qWaitFor([&] { return xstate::Active() == xstate::id(phone); }, XDesktop::ProgramAnswersWithinMs);
+    QVERIFY2(phoneFocused, qPrintable(Describe()));
 
     // Back as they were, above the new main window.
     QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(edit) && xstate::Shown(phone), XDesktop::ProgramAnswersWithinMs);
