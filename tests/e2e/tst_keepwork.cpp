@@ -106,7 +106,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
-    QVERIFY(!next.isEmpty() && next != main);
+    QVERIFY2(!next.isEmpty() && next != main, qPrintable(Describe()));
     // The login hands the focus to one window, once: the one that had it at the lock. Keys typed
     // before that could go elsewhere.
     const bool phoneFocused =
