@@ -36,7 +36,7 @@ platform::Window::Design design() {
 
 } // namespace
 
-LoginForm::LoginForm() : platform::Window(design()) {
+LoginForm::LoginForm(Ends ends) : platform::Window(design()), m_ends(ends) {
     SetMenuBarWidget(MainMenuBar::Instance()->CreateWidget(this));
     SetBackdrop(Resources::TESSARYSCREEN());
 
@@ -86,8 +86,11 @@ void LoginForm::Event_Open() {
     SetDefaultButton(PushButton1);
 
     if (!readMasterPassword()) {
-        cannotOpen();
-        return;
+        if (m_ends == Ends::StartUp) {
+            cannotOpen();
+            return;
+        }
+        cannotReadAtLock();
     }
     Label5->setVisible(PasswordVerifier::Matches(Module1::MasterPassword, EntriesDatabase::DefaultMasterPassword()) ==
                        PasswordVerifier::Match::Yes);
@@ -121,6 +124,15 @@ void LoginForm::cannotOpen() {
     platform::Quit(0);
 }
 
+// Ending the program, or a restore (which ends it), would discard the entry windows Lock Screen hid:
+// the user is told and the window stays, to try again once the file is free or back in place.
+void LoginForm::cannotReadAtLock() {
+    platform::MsgBox(
+        Module1::Db->ErrorIsBusy()
+            ? QStringLiteral("The database is in use by another program - close it and try again")
+            : QStringLiteral("The database couldn't be opened or has been moved - Please restore from backup"));
+}
+
 // A file without its master password row, or with a damaged page, counts as one that cannot be
 // opened; so does a master password no typed one can match (empty, or a verifier that is not one),
 // which only a damaged or hand-made file holds.
@@ -143,6 +155,13 @@ void LoginForm::PushButton1_Action() {
     if (IsClosed())
         return;
     const QString typed = TextField2->text();
+    // The file may have been taken, freed or changed since the lock: what it holds now decides.
+    if (m_ends == Ends::Lock && !readMasterPassword()) {
+        TextField2->clear();
+        cannotReadAtLock();
+        TextField2->setFocus();
+        return;
+    }
     const PasswordVerifier::Match match = PasswordVerifier::Matches(Module1::MasterPassword, typed);
     if (match == PasswordVerifier::Match::CouldNotCheck) {
         // Nothing was learnt about the password, so no lock-out. The field is emptied all the same:
@@ -160,11 +179,7 @@ void LoginForm::PushButton1_Action() {
         if (const auto sound = Resources::lock())
             sound->Play();
         Close();
-        Orvalis *main = platform::ImplicitInstance<Orvalis>();
-        main->Show();
-        EditWindows::ShowHidden(main);
-        if (Module1::PrefsTipsTicked != 0)
-            platform::ImplicitInstance<InfoWindow>()->Show();
+        openMainWindow();
         return;
     }
 
@@ -174,6 +189,23 @@ void LoginForm::PushButton1_Action() {
     Timer1->SetMode(platform::Timer::Mode::Single);
     TextField2->clear();
     TextField2->setFocus();
+}
+
+// Every window that opens is shown first, none taking the focus; then one window takes it, once.
+void LoginForm::openMainWindow() {
+    Orvalis *main = platform::ImplicitInstance<Orvalis>();
+    platform::Window *focus = EditWindows::ShowHidden(main);
+    if (Module1::PrefsTipsTicked == 0) {
+        focus->Activate();
+        return;
+    }
+    InfoWindow *tips = platform::ImplicitInstance<InfoWindow>();
+    tips->Show();
+    // Closed from the keyboard or its button, the tips window hands the focus back to where it was.
+    connect(tips, &platform::Window::Closed, focus, [tips, focus] {
+        if (tips->isActiveWindow())
+            focus->Activate();
+    });
 }
 
 // An older file keeps the master password as text; once it has been typed correctly it is

@@ -14,7 +14,10 @@ class Timer;
 class LoginForm : public platform::Window {
     Q_OBJECT
 public:
-    LoginForm();
+    // What a correct password ends: the start of the program, or a Lock Screen, which has windows
+    // to give back and so never ends the program when the database cannot be read.
+    enum class Ends { StartUp, Lock };
+    explicit LoginForm(Ends ends = Ends::StartUp);
 
     platform::Label *Label3;
     QPushButton *PushButton1;
@@ -34,6 +37,10 @@ protected:
 
 private:
     void cannotOpen();
+    void cannotReadAtLock();
     bool readMasterPassword();
+    void openMainWindow();
     void upgradeLegacyPassword(const QString &typed);
+
+    Ends m_ends;
 };

@@ -6,6 +6,9 @@
 #include "w_insert_tab0.h"
 #include "w_insert_tab1.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 template <class EditWindow> void closeIfShowing(std::optional<qint64> key) {
@@ -19,12 +22,10 @@ template <class Editor> void hide() {
         editor->Hide();
 }
 
-template <class Editor> void showIfHidden(platform::Window *mainWindow) {
+template <class Editor> void addIfHidden(std::vector<platform::Window *> &hidden) {
     Editor *editor = platform::OpenInstance<Editor>();
-    if (!editor || !editor->isHidden())
-        return;
-    editor->SetOwner(mainWindow); // the one it belonged to has closed
-    editor->Show();
+    if (editor && editor->isHidden())
+        hidden.push_back(editor);
 }
 
 } // namespace
@@ -45,11 +46,24 @@ void HideAll() {
     hide<w_edit_tab1>();
 }
 
-void ShowHidden(platform::Window *mainWindow) {
-    showIfHidden<w_insert_tab0>(mainWindow);
-    showIfHidden<w_edit_tab0>(mainWindow);
-    showIfHidden<w_insert_tab1>(mainWindow);
-    showIfHidden<w_edit_tab1>(mainWindow);
+platform::Window *ShowHidden(platform::Window *mainWindow) {
+    std::vector<platform::Window *> hidden;
+    addIfHidden<w_insert_tab0>(hidden);
+    addIfHidden<w_edit_tab0>(hidden);
+    addIfHidden<w_insert_tab1>(hidden);
+    addIfHidden<w_edit_tab1>(hidden);
+    // Each window raised as it took the focus: the one that had it last stood on top.
+    std::stable_sort(hidden.begin(), hidden.end(), [](const platform::Window *a, const platform::Window *b) {
+        return a->LastFocusedAt() < b->LastFocusedAt();
+    });
+    platform::Window *focus = mainWindow;
+    for (platform::Window *editor : hidden) {
+        editor->SetOwner(mainWindow); // the one it belonged to has closed
+        editor->ShowWithoutFocus();
+        if (editor->HadFocusWhenHidden())
+            focus = editor;
+    }
+    return focus;
 }
 
 } // namespace EditWindows

@@ -21,7 +21,9 @@ void CloseFor(const Sheet &sheet, std::optional<qint64> key = std::nullopt);
 // what they hold (typed text, an edit window's entry, the clipboard tick) for after the login.
 void HideAll();
 
-// After the login: the editors that Lock Screen hid come back as they were, above the new main window.
-void ShowHidden(platform::Window *mainWindow);
+// After the login: the editors that Lock Screen hid come back as they were, at their places and in
+// their order above the new main window, none taking the focus. Returns the window that is to have
+// it: the editor that had it at the lock, else the main window.
+platform::Window *ShowHidden(platform::Window *mainWindow);
 
 } // namespace EditWindows

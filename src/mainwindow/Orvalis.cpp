@@ -39,7 +39,8 @@ platform::Window::Design design() {
     d.maximizeBox = true;
     d.minimumSize = QSize(1024, 600);
     d.maximumSize = QSize(32000, 32000);
-    d.closesLast = true; // its close stores what the other windows chose, the tips window's tick among them
+    d.closesLast = true;        // its close stores what the other windows chose, the tips window's tick among them
+    d.opensWithoutFocus = true; // the login hands the focus to one window once all are shown
     return d;
 }
 

@@ -140,7 +140,7 @@ void Orvalis::lockScreen() {
             window->Close();
     }
     platform::ImplicitInstance<Orvalis>()->Close();
-    platform::ImplicitInstance<LoginForm>()->Show();
+    platform::ImplicitInstance<LoginForm>(LoginForm::Ends::Lock)->Show();
 }
 
 // ---- Commands menu ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -150,6 +151,10 @@ void Window::Open() {
     Event_Open();
     if (m_closed)
         return;
+    if (m_design.opensWithoutFocus) {
+        ShowWithoutFocus();
+        return;
+    }
     showOverOwner();
     show();
 }
@@ -157,17 +162,43 @@ void Window::Open() {
 void Window::Show() {
     if (m_closed)
         return;
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    showOverOwner();
-    show();
+    showAgain();
+    Activate();
+}
+
+void Window::ShowWithoutFocus() {
+    if (m_closed)
+        return;
+    const bool before = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    showAgain();
+    setAttribute(Qt::WA_ShowWithoutActivating, before);
+}
+
+void Window::Activate() {
+    if (m_closed || isHidden())
+        return;
     raise();
     activateWindow();
 }
 
+void Window::showAgain() {
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A window shown again is placed afresh by the window manager unless it says where it stands.
+    if (m_keptPlace && isHidden() && windowHandle())
+        windowHandle()->setPosition(*m_keptPlace);
+    m_keptPlace.reset();
+    showOverOwner();
+    show();
+}
+
 void Window::Hide() {
-    if (!m_closed)
-        hide();
+    if (m_closed || isHidden())
+        return;
+    m_keptPlace = geometry().topLeft();
+    m_hadFocus = isActiveWindow();
+    hide();
 }
 
 void Window::SetOwner(Window *owner) {
@@ -310,6 +341,10 @@ int Window::chromeHeight() const {
 
 bool Window::event(QEvent *event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate)
+        m_focusedAt =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
     // Other events may delete the window (a deferred delete).
     if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
         return QWidget::event(event);

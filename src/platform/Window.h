@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QMenuBar;
@@ -69,6 +70,9 @@ public:
         QColor background; // invalid: the window's default
         // Quit closes it after every other window, so that its close handler sees what theirs stored.
         bool closesLast = false;
+        // Its first showing leaves the focus where it is: whoever opens it hands the focus to one
+        // window once all that opens with it is shown.
+        bool opensWithoutFocus = false;
     };
 
     explicit Window(const Design &design);
@@ -86,9 +90,19 @@ public:
     // Runs the controls' open handlers and then Event_Open, and shows the window: the last step of
     // building it.
     void Open();
+    // Shows the window in front and gives it the focus.
     void Show();
-    // Takes the window off the screen, keeping it open with what it holds; Show brings it back.
+    // Shows the window, above the windows shown before it, leaving the focus where it is.
+    void ShowWithoutFocus();
+    // Brings a shown window to the front with the focus.
+    void Activate();
+    // Takes the window off the screen, keeping it open with what it holds, its place and whether it
+    // had the focus; a showing brings it back at that place.
     void Hide();
+    bool HadFocusWhenHidden() const { return m_hadFocus; }
+    // When the window last took the focus, on a clock that only goes forward; windows that raise as
+    // they take it stand in this order. Zero for one that never had it.
+    qint64 LastFocusedAt() const { return m_focusedAt; }
     void Close();
     bool IsClosed() const { return m_closed; }
     bool ClosesLast() const { return m_design.closesLast; }
@@ -141,6 +155,7 @@ private:
     int chromeHeight() const;
     void holdInside(const QRect &area, const QMargins &frame);
     void showOverOwner();
+    void showAgain();
 
     Design m_design;
     QVBoxLayout *m_layout;
@@ -155,6 +170,9 @@ private:
     QSize m_given; // the content size the program gave the window, held to a screen or not
     QPointer<Window> m_owner;
     bool m_owned = false;
+    std::optional<QPoint> m_keptPlace; // while hidden
+    bool m_hadFocus = false;
+    qint64 m_focusedAt = 0;
 };
 
 // The one shared instance of a window class: the open window, else a new one built from its design.
@@ -163,10 +181,11 @@ template <class W> QPointer<W> &ImplicitSlot() {
     return slot;
 }
 
-template <class W> W *ImplicitInstance() {
+// A new one is built with `args`.
+template <class W, class... Args> W *ImplicitInstance(Args &&...args) {
     QPointer<W> &slot = ImplicitSlot<W>();
     if (!slot || slot->IsClosed()) {
-        W *window = new W();
+        W *window = new W(std::forward<Args>(args)...);
         slot = window;
         window->Open();
     }

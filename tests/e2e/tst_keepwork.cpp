@@ -106,7 +106,12 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
-    QVERIFY(!next.isEmpty() && next != main);
+    QVERIFY2(!next.isEmpty() && next != main, qPrintable(Describe()));
+    // The login hands the focus to one window, once: the one that had it at the lock. Keys typed
+    // before that could go elsewhere.
+    const bool phoneFocused =
+        QTest::qWaitFor([&] { return xstate::Active() == xstate::id(phone); }, XDesktop::ProgramAnswersWithinMs);
+    QVERIFY2(phoneFocused, qPrintable(Describe()));
 
     // Back as they were, above the new main window.
     QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(edit) && xstate::Shown(phone), XDesktop::ProgramAnswersWithinMs);

@@ -1,11 +1,13 @@
-// A database that another program holds locked is whole, only in use: the login window says so and
-// the program ends, offering no restore that would replace it; once the other program lets go, the
-// next start logs in as before.
+// A database that another program holds locked is whole, only in use: the login window says so,
+// offering no restore that would replace it. At start-up the program then ends, and once the other
+// program lets go the next start logs in as before; at Lock Screen the login window stays, and a
+// login once the other program lets go gives back the entry windows the lock hid.
 #include "FaultFixture.h"
 #include "access/LoginForm.h"
 #include "app/App.h"
 #include "app/Module1.h"
 #include "mainwindow/MainToolbar.h"
+#include "editors/w_insert_tab0.h"
 #include "mainwindow/Orvalis.h"
 #include "platform/Database.h"
 #include "platform/Listbox.h"
@@ -22,6 +24,7 @@
 namespace {
 
 const QString InUse = QStringLiteral("The database is in use by another program - close it and start Tessary again");
+const QString InUseTryAgain = QStringLiteral("The database is in use by another program - close it and try again");
 
 // The sqlcipher shell with the key, holding an exclusive lock on the file in a transaction it keeps
 // open until it is let go.
@@ -107,8 +110,9 @@ class BusyDatabaseTest : public testing::TestCase {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void lockedDatabaseIsInUseNotLost_data();
     void lockedDatabaseIsInUseNotLost();
+    void lockScreenWaitsUntilTheDatabaseIsFree_data();
+    void lockScreenWaitsUntilTheDatabaseIsFree();
     void realProgramSaysInUseAndEnds();
     void backupHoldsOnlyWhatWasCommitted_data();
     void backupHoldsOnlyWhatWasCommitted();
@@ -119,14 +123,7 @@ void BusyDatabaseTest::initTestCase() {
         QSKIP("needs the sqlcipher shell");
 }
 
-void BusyDatabaseTest::lockedDatabaseIsInUseNotLost_data() {
-    QTest::addColumn<bool>("lockScreen");
-    QTest::newRow("at start-up") << false;
-    QTest::newRow("at Lock Screen") << true;
-}
-
 void BusyDatabaseTest::lockedDatabaseIsInUseNotLost() {
-    QFETCH(bool, lockScreen);
     h->createDatabase();
     faults::addSampleEntries(*h);
     // A backup that the offer of a restore would put in place of the database.
@@ -136,21 +133,10 @@ void BusyDatabaseTest::lockedDatabaseIsInUseNotLost() {
     const QByteArray before = faults::readFile(h->databaseFile());
 
     App::Instance()->Event_Open();
-    if (lockScreen) {
-        QVERIFY(closed(logIn(QStringLiteral("5079"))));
-        QVERIFY(platform::OpenInstance<Orvalis>());
-    }
-
     LockHolder holder;
     const QString holding = holder.hold(h->databaseFile());
     QVERIFY2(holding.isEmpty(), qPrintable(holding));
-    QPointer<LoginForm> login;
-    if (lockScreen) {
-        platform::OpenInstance<Orvalis>()->_CommandsLockScreen_Action();
-        login = platform::OpenInstance<LoginForm>();
-    } else {
-        login = platform::ImplicitInstance<LoginForm>();
-    }
+    QPointer<LoginForm> login = platform::ImplicitInstance<LoginForm>();
 
     QCOMPARE(h->takeMessages(), QStringList{InUse});
     QVERIFY(h->fileRequests.isEmpty());
@@ -171,6 +157,73 @@ void BusyDatabaseTest::lockedDatabaseIsInUseNotLost() {
     Orvalis *main = platform::OpenInstance<Orvalis>();
     QVERIFY(main);
     QCOMPARE(main->Listbox1->ListCount(), qint64(4));
+}
+
+void BusyDatabaseTest::lockScreenWaitsUntilTheDatabaseIsFree_data() {
+    QTest::addColumn<bool>("held"); // else moved away, and put back
+    QTest::addColumn<QString>("message");
+    QTest::newRow("held by another program") << true << InUseTryAgain;
+    QTest::newRow("moved away") << false
+                                << "The database couldn't be opened or has been moved - Please restore from backup";
+}
+
+// The lock's login tells the user, keeps its window and the hidden entry window with what was typed
+// in it, and offers no restore, which would end the program; the login once the file is free or back
+// gives it all back.
+void BusyDatabaseTest::lockScreenWaitsUntilTheDatabaseIsFree() {
+    QFETCH(bool, held);
+    QFETCH(QString, message);
+    h->createDatabase();
+    faults::addSampleEntries(*h);
+    QVERIFY(
+        QFile::copy(h->databaseFile(), QDir(h->desktop()).filePath(QStringLiteral("TSYBackup-2024-5-6-1230-00.qdb"))));
+    App::Instance()->Event_Open();
+    QVERIFY(closed(logIn(QStringLiteral("5079"))));
+    QPointer<w_insert_tab0> typing = platform::ImplicitInstance<w_insert_tab0>();
+    typing->Show();
+    typing->TextField1->setText(QStringLiteral("SECRETINFO1"));
+    typing->TextField4->setText(QStringLiteral("typed, not saved"));
+    const QByteArray before = faults::readFile(h->databaseFile());
+
+    LockHolder holder;
+    const QString aside = h->databaseFile() + QStringLiteral(".aside");
+    if (held) {
+        const QString holding = holder.hold(h->databaseFile());
+        QVERIFY2(holding.isEmpty(), qPrintable(holding));
+    } else {
+        QVERIFY(QFile::rename(h->databaseFile(), aside));
+    }
+    platform::OpenInstance<Orvalis>()->_CommandsLockScreen_Action();
+    QPointer<LoginForm> login = platform::OpenInstance<LoginForm>();
+    QCOMPARE(h->takeMessages(), QStringList{message});
+    QVERIFY(!closed(login));
+    QVERIFY(login->isVisible());
+    QVERIFY(!platform::OpenInstance<Orvalis>());
+    QVERIFY(typing && !typing->IsClosed() && typing->isHidden());
+
+    // A login while it is still so: the same message, and nothing opens.
+    QVERIFY(!closed(logIn(QStringLiteral("5079"))));
+    QCOMPARE(h->takeMessages(), QStringList{message});
+    QVERIFY(login->TextField2->text().isEmpty());
+    QVERIFY(!platform::OpenInstance<Orvalis>());
+    QVERIFY(typing && !typing->IsClosed() && typing->isHidden());
+    QVERIFY(h->fileRequests.isEmpty());
+    QVERIFY(h->quitCodes.isEmpty());
+    QCOMPARE(faults::readFile(held ? h->databaseFile() : aside), before);
+
+    if (held)
+        QVERIFY(holder.letGo());
+    else
+        QVERIFY(QFile::rename(aside, h->databaseFile()));
+    QVERIFY(closed(logIn(QStringLiteral("5079"))));
+    QCOMPARE(h->takeMessages(), QStringList());
+    QVERIFY(h->quitCodes.isEmpty());
+    Orvalis *main = platform::OpenInstance<Orvalis>();
+    QVERIFY(main);
+    QCOMPARE(main->Listbox1->ListCount(), qint64(3));
+    QVERIFY(typing && typing->isVisible());
+    QCOMPARE(typing->TextField1->text(), QStringLiteral("SECRETINFO1"));
+    QCOMPARE(typing->TextField4->text(), QStringLiteral("typed, not saved"));
 }
 
 // The real program in an X server: one message box, answered with Return, and the program ends.
