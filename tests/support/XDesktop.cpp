@@ -178,8 +178,10 @@ quint32 Active() {
     return quint32(XDriver().ActiveWindow());
 }
 
-int DarkPixels(const QString &window, const QRect &area) {
-    const QImage picture = XDriver().Picture(id(window), area);
+namespace {
+
+int darkPixels(XDriver &driver, const QString &window, const QRect &area) {
+    const QImage picture = driver.Picture(id(window), area);
     if (picture.isNull())
         return -1;
     int dark = 0;
@@ -187,6 +189,13 @@ int DarkPixels(const QString &window, const QRect &area) {
         for (int x = 0; x < picture.width(); ++x)
             dark += qGray(picture.pixel(x, y)) < 100;
     return dark;
+}
+
+} // namespace
+
+int DarkPixels(const QString &window, const QRect &area) {
+    XDriver x;
+    return darkPixels(x, window, area);
 }
 
 QString WaitForDarkPixels(const QString &window, const QRect &area, const std::function<bool(int)> &wanted) {
@@ -197,7 +206,7 @@ QString WaitForDarkPixels(const QString &window, const QRect &area, const std::f
     XDriver x;
     const bool shown = x.WaitUntil(
         [&] {
-            const int dark = DarkPixels(window, area);
+            const int dark = darkPixels(x, window, area);
             if (dark != last)
                 seen << QString::number(dark);
             last = dark;
