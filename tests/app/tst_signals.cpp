@@ -107,9 +107,7 @@ void SignalsTest::changeSizesAndOwnSelections() {
     // The window system resizes the window, as a user's drag would through a window manager.
     const int chrome = XDesktop::ClientGeometry(m_main).height() - PrefsHeight; // menu bar and toolbar
     const QSize window(ChangedSize.width(), ChangedSize.height() + chrome);
-    XDesktop::xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), m_main, QString::number(window.width()),
-                       QString::number(window.height())});
-    QCOMPARE(XDesktop::ClientGeometry(m_main).size(), window);
+    QVERIFY2(XDesktop::Resize(m_main, window), qPrintable(XDesktop::Describe()));
     XDesktop::Click(m_main, QPoint(SixteenPointsLeft, window.height() - TextSizeButtonsAboveBottom));
 
     // The program handles input in order: once the generator's password is on the clipboard, the

@@ -73,10 +73,7 @@ QString differences(const QMap<QString, QString> &before, const QMap<QString, QS
 }
 
 int windowCount(const QString &title) {
-    return int(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                  QStringLiteral("^%1$").arg(title)})
-                   .split(u'\n', Qt::SkipEmptyParts)
-                   .size());
+    return int(XDesktop::Windows(title).size());
 }
 
 } // namespace

@@ -33,12 +33,7 @@ void ManagedProgramTest::cleanupTestCase() {
 
 void ManagedProgramTest::startProgram() {
     end(m_program);
-    // Under a window manager the program's end races its leak check in the sanitizer build with the
-    // threads still ending there, and the checker's own tracer can crash or hang; the other tests'
-    // runs of the program check its leaks.
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("ASAN_OPTIONS"), XDesktop::SanitizerOptionsWith(QStringLiteral("detect_leaks=0")));
-    QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
+    QVERIFY(XDesktop::StartProgram(m_program, h->home()));
 }
 
 void ManagedProgramTest::stopProgram() {

@@ -63,10 +63,7 @@ void EndToEndTest::aWholeSessionThroughKeyboardAndMouse() {
     QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), QStringLiteral("s3cret-pw"), XDesktop::ProgramAnswersWithinMs);
     Focus(editor);
     Key(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QStringLiteral("^Data Insert Window$")})
-                                 .isEmpty(),
-                             XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(WaitUntilGone(QStringLiteral("Data Insert Window")));
 
     // A telephone entry.
     Click(main, TelephoneTab);

@@ -1,6 +1,5 @@
 // The real program under a window manager keeps what the user typed or chose: entry windows across
 // Lock Screen, and every window's choices across each way of quitting.
-#include "XWindowState.h"
 #include "ManagedProgramTest.h"
 #include "support/XDesktop.h"
 
@@ -27,13 +26,8 @@ private:
 };
 
 QSet<QString> KeepWorkTest::windowsTitled(const char *title) {
-    const QString found =
-        XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                           QStringLiteral("^%1$").arg(QLatin1String(title))});
-    QSet<QString> windows;
-    for (const QString &line : found.split(u'\n', Qt::SkipEmptyParts))
-        windows << line.trimmed();
-    return windows;
+    const QStringList found = XDesktop::Windows(QLatin1String(title));
+    return QSet<QString>(found.begin(), found.end());
 }
 
 QString KeepWorkTest::newWindow(const char *title, const QSet<QString> &before) {
@@ -62,7 +56,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
 
     // The password entry opened for editing, its information changed.
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, FirstRow, 2));
+    QVERIFY(XDesktop::ClickWhenSettled(main, FirstRow, 2));
     const QString edit = newWindow("Data Insert Window", {});
     QVERIFY(!edit.isEmpty());
     Activate(edit);
@@ -70,8 +64,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Type(QStringLiteral("Bank changed"));
     // A new telephone entry, its five fields filled.
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, TelephoneTab));
-    QVERIFY(xstate::ClickWhenSettled(main, New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, TelephoneTab));
+    QVERIFY(XDesktop::ClickWhenSettled(main, New));
     const QString phone = newWindow("Data Insert Window", {edit});
     QVERIFY(!phone.isEmpty());
     Activate(phone);
@@ -86,9 +80,8 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
     // Nothing of them shows, is listed or can take the focus while locked.
-    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(edit) && !xstate::Shown(phone) && !xstate::Shown(main),
-                             XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(!xstate::Stacking().contains(xstate::id(edit)) && !xstate::Stacking().contains(xstate::id(phone)));
+    QTRY_VERIFY_WITH_TIMEOUT(!Shown(edit) && !Shown(phone) && !Shown(main), ProgramAnswersWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!Listed(edit) && !Listed(phone), ProgramAnswersWithinMs);
 
     // A wrong password first: its message shows, Login is locked for a while, and the windows stay away.
     Activate(login);
@@ -96,14 +89,14 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     const QRect message(497, loginClient.height() - 476 + 250, 204, 20); // the login window's message line
     Type(QStringLiteral("wrong"));
     Key(QStringLiteral("Return"));
-    const QString shown = xstate::WaitForDarkPixels(login, message, [](int dark) { return dark > 0; });
+    const QString shown = XDesktop::WaitForDarkPixels(login, message, [](int dark) { return dark > 0; });
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
+    QVERIFY(!XDesktop::Shown(edit) && !XDesktop::Shown(phone));
     Type(QStringLiteral("5079"));
     // The lock-out is over.
-    const QString gone = xstate::WaitForDarkPixels(login, message, [](int dark) { return dark == 0; });
+    const QString gone = XDesktop::WaitForDarkPixels(login, message, [](int dark) { return dark == 0; });
     QVERIFY2(gone.isEmpty(), qPrintable(gone));
-    QVERIFY(!xstate::Shown(edit) && !xstate::Shown(phone));
+    QVERIFY(!XDesktop::Shown(edit) && !XDesktop::Shown(phone));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY2(!next.isEmpty() && next != main, qPrintable(Describe()));
@@ -114,9 +107,9 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     QVERIFY2(phoneFocused, qPrintable(Describe()));
 
     // Back as they were, above the new main window.
-    QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(edit) && xstate::Shown(phone), XDesktop::ProgramAnswersWithinMs);
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::TransientFor(edit), xstate::id(next), XDesktop::ProgramAnswersWithinMs);
-    QCOMPARE(xstate::TransientFor(phone), xstate::id(next));
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(edit) && Shown(phone) && Listed(edit) && Listed(phone), ProgramAnswersWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::TransientFor(edit), XDesktop::id(next), XDesktop::ProgramAnswersWithinMs);
+    QCOMPARE(XDesktop::TransientFor(phone), XDesktop::id(next));
     Activate(phone);
     Key(QStringLiteral("Return")); // Save Data
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -130,7 +123,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
 
     // Only Quit discards them: one locked away, then the login window's Quit.
     Activate(next);
-    QVERIFY(xstate::ClickWhenSettled(next, FirstRow, 2));
+    QVERIFY(XDesktop::ClickWhenSettled(next, FirstRow, 2));
     const QString again = newWindow("Data Insert Window", {});
     QVERIFY(!again.isEmpty());
     Activate(again);
@@ -139,9 +132,9 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     Key(QStringLiteral("ctrl+l"));
     const QString lastLogin = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!lastLogin.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(again), XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(xstate::ClickWhenSettled(lastLogin,
-                                     QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15))); // Quit
+    QTRY_VERIFY_WITH_TIMEOUT(!XDesktop::Shown(again), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(XDesktop::ClickWhenSettled(lastLogin,
+                                       QPoint(730 + 32, ClientGeometry(lastLogin).height() - 476 + 414 + 15))); // Quit
     stopProgram();
     QCOMPARE(h->query(QStringLiteral("SELECT c1, info1 FROM tessary")),
              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bank changed")}}));
@@ -168,14 +161,14 @@ void KeepWorkTest::quittingKeepsTheTipsWindowsChoice() {
         // A click that comes before the window's first paint can be lost: wait until the box shows
         // its tick (a window not yet painted is black all over), then until it shows none.
         const QRect box(20, 360, 18, 20);
-        const QString ticked = xstate::WaitForDarkPixels(
+        const QString ticked = XDesktop::WaitForDarkPixels(
             tips, box, [&box](int dark) { return dark > 0 && dark < box.width() * box.height(); });
         QVERIFY2(ticked.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(ticked)));
-        QVERIFY(xstate::ClickWhenSettled(tips, QPoint(20 + 10, 360 + 10))); // unticks "Show tips on startup"
-        const QString unticked = xstate::WaitForDarkPixels(tips, box, [](int dark) { return dark == 0; });
+        QVERIFY(XDesktop::ClickWhenSettled(tips, QPoint(20 + 10, 360 + 10))); // unticks "Show tips on startup"
+        const QString unticked = XDesktop::WaitForDarkPixels(tips, box, [](int dark) { return dark == 0; });
         QVERIFY2(unticked.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(unticked)));
         if (way == QLatin1String("toolbar"))
-            QVERIFY(xstate::ClickWhenSettled(main, MainWindowSpots::Quit));
+            QVERIFY(XDesktop::ClickWhenSettled(main, MainWindowSpots::Quit));
         else
             Key(way);
         stopProgram();

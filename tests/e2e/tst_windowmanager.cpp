@@ -1,5 +1,4 @@
 #include "ManagedProgramTest.h"
-#include "XWindowState.h"
 #include "support/XDesktop.h"
 
 #include <QDir>
@@ -106,8 +105,7 @@ void WindowManagerTest::mainWindowFitsTheScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(area.contains(FrameGeometry(main)), XDesktop::ProgramAnswersWithinMs);
     QCOMPARE(ClientGeometry(main).size(), client.size());
     const QSize dragged(std::min(1050, client.width()), client.height() - 20);
-    xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
-    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
+    QVERIFY2(Resize(main, dragged), qPrintable(Describe()));
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
@@ -125,7 +123,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     using namespace XDesktop::MainWindowSpots;
     // The picture of a menu opened with a click on its title.
     const auto menuOf = [](const QString &window, QPoint title) {
-        if (!xstate::ClickWhenSettled(window, title))
+        if (!XDesktop::ClickWhenSettled(window, title))
             return QImage();
         // Shown before it is drawn, a menu shows what lay under it until the program has painted
         // it, all at once; painted, it is mostly its light background.
@@ -142,9 +140,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
         return QTest::qWaitFor([] { return TopPopup().isNull(); }, ProgramAnswersWithinMs) ? picture : QImage();
     };
     const auto gone = [](const char *title) {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^%1$").arg(QLatin1String(title))})
-            .isEmpty();
+        return Windows(QLatin1String(title)).isEmpty();
     };
     startProgram();
     QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
@@ -172,7 +168,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!master.isEmpty());
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, New));
     const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
     Activate(editor);
@@ -193,8 +189,7 @@ void WindowManagerTest::commandShortcutsFollowTheMainWindow() {
     // exist by the time the menu shows, shown or not yet.
     Key(QStringLiteral("alt+f"));
     QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Password Generator$")})
-                .isEmpty());
+    QVERIFY(Windows(QStringLiteral("Password Generator"), false).isEmpty());
     Key(QStringLiteral("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
     Key(QStringLiteral("ctrl+q"));

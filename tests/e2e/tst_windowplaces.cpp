@@ -1,7 +1,6 @@
 // Where the real program's windows stand under a window manager, on the screen xvfb-run gives it:
 // the login window inside the screen, a stored size that a small screen leaves alone, the dialog
 // windows above the main window, the generator and the help centre in the middle.
-#include "XWindowState.h"
 #include "ManagedProgramTest.h"
 #include "support/XDesktop.h"
 
@@ -48,7 +47,7 @@ void WindowPlacesTest::loginWindowStaysOnTheScreen() {
     const int menuBar = client.height() - 476;
     QVERIFY2(menuBar > 0 && menuBar < 60, qPrintable(QString::number(menuBar)));
     QVERIFY(client.width() >= 730 + 65);
-    QVERIFY(xstate::ClickWhenSettled(login, QPoint(730 + 32, menuBar + 414 + 15)));
+    QVERIFY(XDesktop::ClickWhenSettled(login, QPoint(730 + 32, menuBar + 414 + 15)));
     stopProgram();
 }
 
@@ -75,8 +74,7 @@ void WindowPlacesTest::aSmallScreenLeavesTheStoredSizeAlone() {
     const QSize dragged = heldHigh ? held + QSize(30, 30) : held - QSize(0, 20);
     const QSize expected =
         heldHigh ? QSize(std::max(1024, dragged.width()), 600) : QSize(std::max(1024, dragged.width()), 634 - 20);
-    xdotool({QStringLiteral("windowsize"), main, QString::number(dragged.width()), QString::number(dragged.height())});
-    QTRY_COMPARE_WITH_TIMEOUT(ClientGeometry(main).size(), dragged, XDesktop::ProgramAnswersWithinMs);
+    QVERIFY2(Resize(main, dragged), qPrintable(Describe()));
     Activate(main);
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
@@ -93,39 +91,39 @@ void WindowPlacesTest::dialogWindowsStayAboveTheMainWindow() {
     const QPoint onTheList(30, FirstRow.y() + 100);
 
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, New));
     const QString editor = WaitForWindow(QStringLiteral("Data Insert Window"));
     QVERIFY(!editor.isEmpty());
-    QCOMPARE(xstate::TransientFor(editor), xstate::id(main));
+    QCOMPARE(XDesktop::TransientFor(editor), XDesktop::id(main));
     // A click on the main window makes it the active one, with the editor still in front of it.
-    QVERIFY(xstate::ClickWhenSettled(main, onTheList));
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(xstate::Above(editor, main));
+    QVERIFY(XDesktop::ClickWhenSettled(main, onTheList));
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Active(), XDesktop::id(main), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(XDesktop::Above(editor, main));
 
     Key(QStringLiteral("ctrl+m"));
     const QString master = WaitForWindow(QStringLiteral("Master Password Window"));
     QVERIFY(!master.isEmpty());
-    QCOMPARE(xstate::TransientFor(master), xstate::id(main));
-    QVERIFY(xstate::ClickWhenSettled(main, onTheList));
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(main), XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(xstate::Above(master, main));
-    QVERIFY(xstate::Above(editor, main));
+    QCOMPARE(XDesktop::TransientFor(master), XDesktop::id(main));
+    QVERIFY(XDesktop::ClickWhenSettled(main, onTheList));
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Active(), XDesktop::id(main), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(XDesktop::Above(master, main));
+    QVERIFY(XDesktop::Above(editor, main));
 
     // Locked and logged in again: the editor stays above the new main window.
     Key(QStringLiteral("ctrl+l"));
     const QString login = WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!xstate::Shown(editor) && !xstate::Shown(main), XDesktop::ProgramAnswersWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!XDesktop::Shown(editor) && !XDesktop::Shown(main), XDesktop::ProgramAnswersWithinMs);
     Activate(login);
     Type(QStringLiteral("5079"));
     Key(QStringLiteral("Return"));
     const QString next = WaitForWindow(QStringLiteral("Tessary"));
     QVERIFY(!next.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(xstate::Shown(editor), XDesktop::ProgramAnswersWithinMs);
-    QCOMPARE(xstate::TransientFor(editor), xstate::id(next));
-    QVERIFY(xstate::ClickWhenSettled(next, onTheList));
-    QTRY_COMPARE_WITH_TIMEOUT(xstate::Active(), xstate::id(next), XDesktop::ProgramAnswersWithinMs);
-    QVERIFY(xstate::Above(editor, next));
+    QTRY_VERIFY_WITH_TIMEOUT(XDesktop::Shown(editor), XDesktop::ProgramAnswersWithinMs);
+    QCOMPARE(XDesktop::TransientFor(editor), XDesktop::id(next));
+    QVERIFY(XDesktop::ClickWhenSettled(next, onTheList));
+    QTRY_COMPARE_WITH_TIMEOUT(XDesktop::Active(), XDesktop::id(next), XDesktop::ProgramAnswersWithinMs);
+    QVERIFY(XDesktop::Above(editor, next));
     Key(QStringLiteral("ctrl+q"));
     stopProgram();
 }
@@ -142,7 +140,7 @@ void WindowPlacesTest::generatorAndHelpOpenInTheMiddle() {
             Key(QStringLiteral("ctrl+p"));
         } else {
             // Commands › Help: the third item from the menu's end.
-            QVERIFY(xstate::ClickWhenSettled(main, MenuTitles::Commands));
+            QVERIFY(XDesktop::ClickWhenSettled(main, MenuTitles::Commands));
             QTRY_VERIFY_WITH_TIMEOUT(!TopPopup().isNull(), XDesktop::ProgramAnswersWithinMs);
             for (int up = 0; up < 3; ++up)
                 Key(QStringLiteral("Up"));

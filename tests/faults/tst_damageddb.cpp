@@ -12,7 +12,6 @@
 #include "support/XDesktop.h"
 
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 
@@ -150,10 +149,9 @@ void DamagedDatabaseTest::damagedFileIsReportedAtLogin() {
 // Once with the real program in an X server: its message box is answered with Return, the offer of
 // a restore with Escape (No), and it ends.
 void DamagedDatabaseTest::realProgramReportsAndEnds() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test runs under xvfb-run)");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool");
+    const QString unavailable = testing::XDesktop::Unavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     const QByteArray bad = damage(QStringLiteral("every page"));
 
     QTemporaryDir runtime;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <chrono>
@@ -47,9 +46,7 @@ void checkForUpdate(const QString &main) {
 }
 
 bool shown(const QString &title) {
-    return !XDesktop::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                               QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')})
-                .isEmpty();
+    return !XDesktop::Windows(title).isEmpty();
 }
 
 // A proxy that tells the test when the program asks it for the site, then holds the program until the

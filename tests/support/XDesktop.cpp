@@ -3,30 +3,25 @@
 #include "XDriver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace testing::XDesktop {
 
 QString Unavailable() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("needs an X server (the test runs under xvfb-run)");
-    for (const char *tool : {"xdotool", "xclip"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QStringLiteral("needs ") + QLatin1String(tool);
-    }
     return XDriver().Problem();
 }
 
-QString xdotool(const QStringList &arguments, int timeoutMs) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+QStringList Windows(const QString &title, bool shownOnly) {
+    QStringList found;
+    for (const XDriver::WindowId window : XDriver().Windows(title, shownOnly))
+        found << QString::number(window);
+    return found;
 }
 
 QString WaitForWindow(const QString &title) {
@@ -88,18 +83,14 @@ QString Clipboard() {
     return Selection(QStringLiteral("clipboard"));
 }
 
+bool Resize(const QString &window, QSize size) {
+    return XDriver().Resize(window.toULong(), size, ProgramAnswersWithinMs);
+}
+
 QString Selection(const QString &selection, const QString &target) {
-    QStringList arguments = {QStringLiteral("-o"), QStringLiteral("-selection"), selection};
-    if (!target.isEmpty())
-        arguments << QStringLiteral("-t") << target;
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), arguments);
-    if (!xclip.waitForFinished(5000)) {
-        xclip.kill();
-        xclip.waitForFinished();
-        return QStringLiteral("<xclip hung>");
-    }
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+    const std::optional<QByteArray> contents = XDriver().Selection(
+        selection.toUpper().toLatin1().constData(), target.isEmpty() ? "UTF8_STRING" : target.toLatin1().constData());
+    return contents ? QString::fromUtf8(*contents) : QStringLiteral("<no answer from the selection's owner>");
 }
 
 // ---- Under a window manager -------------------------------------------------------------------
@@ -155,6 +146,101 @@ void ClickAt(QPoint onScreen) {
     XDriver x;
     x.MoveTo(onScreen);
     x.Click();
+}
+
+bool Shown(const QString &window) {
+    return XDriver().IsShown(id(window));
+}
+
+bool Listed(const QString &window) {
+    return XDriver().IsListed(id(window));
+}
+
+QList<quint32> Stacking() {
+    QList<quint32> order;
+    for (const XDriver::WindowId window : XDriver().StackingOrder())
+        order << quint32(window);
+    return order;
+}
+
+bool Above(const QString &upper, const QString &lower) {
+    const QList<quint32> order = Stacking();
+    const qsizetype u = order.indexOf(id(upper));
+    const qsizetype l = order.indexOf(id(lower));
+    return u >= 0 && l >= 0 && u > l;
+}
+
+quint32 TransientFor(const QString &window) {
+    return quint32(XDriver().TransientFor(id(window)));
+}
+
+quint32 Active() {
+    return quint32(XDriver().ActiveWindow());
+}
+
+namespace {
+
+int darkPixels(XDriver &driver, const QString &window, const QRect &area) {
+    const QImage picture = driver.Picture(id(window), area);
+    if (picture.isNull())
+        return -1;
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 100;
+    return dark;
+}
+
+} // namespace
+
+int DarkPixels(const QString &window, const QRect &area) {
+    XDriver x;
+    return darkPixels(x, window, area);
+}
+
+QString WaitForDarkPixels(const QString &window, const QRect &area, const std::function<bool(int)> &wanted) {
+    QElapsedTimer waited;
+    waited.start();
+    QStringList seen;
+    int last = -2; // DarkPixels gives -1 for a window it cannot read
+    XDriver x;
+    const bool shown = x.WaitUntil(
+        [&] {
+            const int dark = darkPixels(x, window, area);
+            if (dark != last)
+                seen << QString::number(dark);
+            last = dark;
+            return wanted(dark);
+        },
+        ProgramAnswersWithinMs);
+    return shown ? QString()
+                 : QStringLiteral("dark pixels went %1 in %2 ms; %3")
+                       .arg(seen.join(QStringLiteral(", ")))
+                       .arg(waited.elapsed())
+                       .arg(x.Describe());
+}
+
+bool Painted(const QString &window) {
+    const QImage picture = XDriver().Picture(id(window));
+    if (picture.isNull())
+        return false;
+    const QRgb first = picture.pixel(0, 0) & 0xFFFFFF;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != first)
+                return true;
+    return false;
+}
+
+bool ClickWhenSettled(const QString &window, QPoint spot, int clicks) {
+    XDriver x;
+    const auto settled = [&window] {
+        return WorkArea().contains(FrameGeometry(window)) && Painted(window);
+    };
+    if (!x.WaitUntil(settled, ProgramAnswersWithinMs))
+        return false;
+    x.ClickAt(id(window), spot, clicks);
+    return true;
 }
 
 } // namespace testing::XDesktop

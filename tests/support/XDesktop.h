@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QProcess;
 
 namespace testing {
 
-// Drives the real program in an X server as a user does. Each input has reached the X server when
-// the call returns, and the program handles inputs in the order they came: what one input leads to
-// is waited for (a window, a focus), never a fixed time.
+// Drives the real program in an X server as a user does, through the X driver (XDriver.h), with
+// windows named by their ids in decimal. Each input has reached the X server when the call returns,
+// and the program handles inputs in the order they came: what one input leads to is waited for (a
+// window, a focus), never a fixed time. Each call is a short connection of its own.
 namespace XDesktop {
 
 // How long the program may take to answer on a loaded machine: a sanitizer build under a load of 20
@@ -33,10 +38,11 @@ inline const QPoint FirstRow(100, 167);
 // The clipboard picture of the password insert window, from its top left corner.
 inline const QPoint ClipboardTick(16 + 37, 107 + 42);
 
-// Why the desktop cannot be driven here (no display, a tool missing), or "" when it can.
+// Why the desktop cannot be driven here (no display, no XTest), or "" when it can.
 QString Unavailable();
 
-QString xdotool(const QStringList &arguments, int timeoutMs = 15000);
+// The windows of exactly this title, topmost last; only those the server shows when `shownOnly`.
+QStringList Windows(const QString &title, bool shownOnly = true);
 // The visible window of exactly this title, waited for; "" when none comes.
 QString WaitForWindow(const QString &title);
 // The same, for a window other than `previous`.
@@ -49,11 +55,14 @@ void Click(const QString &window, QPoint spot, int clicks = 1);
 void Focus(const QString &window);
 // Printable ASCII text.
 void Type(const QString &text);
-// Keys as xdotool names them: "Return", "ctrl+q".
+// Keys by their X names, joined with '+', modifiers first: "Return", "ctrl+q".
 void Key(const QString &keys);
+// Asks for a new size of the window's client area, as a user's drag does; whether the server shows
+// it in time.
+bool Resize(const QString &window, QSize size);
 QString Clipboard();
-// A selection's contents ("clipboard", "primary") as xclip reads them, in the given target type or as
-// text; "" when nobody owns it.
+// A selection's contents ("clipboard", "primary") as a program pasting them gets them, in the given
+// target type or as text ("TARGETS": the types offered, a line each); "" when nobody owns it.
 QString Selection(const QString &selection, const QString &target = QString());
 // Starts the real program on this display in the given home; `extra` goes into its environment
 // too. False when it did not start.
@@ -79,6 +88,38 @@ QString Describe();
 // Raises and focuses the window through the window manager.
 void Activate(const QString &window);
 void ClickAt(QPoint onScreen);
+
+inline quint32 id(const QString &window) {
+    return window.toUInt();
+}
+// Whether the X server shows the window: mapped, and inside windows that are (viewable).
+bool Shown(const QString &window);
+// Whether the window manager lists the window among those it manages (_NET_CLIENT_LIST).
+bool Listed(const QString &window);
+// The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING).
+QList<quint32> Stacking();
+// Whether `upper` stands above `lower` in the window manager's stacking order (both managed).
+bool Above(const QString &upper, const QString &lower);
+// The window a window stays above (WM_TRANSIENT_FOR), 0 when none.
+quint32 TransientFor(const QString &window);
+// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
+quint32 Active();
+// How many pixels of the window's area (window coordinates) are as dark as text on a light ground;
+// -1 when the server cannot show the area.
+int DarkPixels(const QString &window, const QRect &area);
+// Waits until the count of dark pixels in the window's area is one `wanted` takes; "" then, else
+// the counts it went through and what the screen shows. Each picture is judged once: Qt's QTRY
+// macros judge again after the wait came true, and a picture taken while the window repaints can
+// fail that second look.
+QString WaitForDarkPixels(const QString &window, const QRect &area, const std::function<bool(int)> &wanted);
+// Whether the window shows anything yet: one not yet painted is a single colour all over, and a
+// click on it can come before the program is ready to take it.
+bool Painted(const QString &window);
+// A click at a spot of a window that may have just been shown. It waits until the window is painted
+// and inside the screen's free area, where the program holds it once the window manager has framed
+// it: a click that came sooner could land where the window no longer is, or be lost. False when the
+// window never settled.
+bool ClickWhenSettled(const QString &window, QPoint spot, int clicks = 1);
 
 // Menu titles in a window's menu bar, from the top left corner of its client area.
 namespace MenuTitles {

@@ -3,15 +3,6 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include <X11/Xlib.h>
-
-// The clipboard manager, as most desktops run one, on a connection of its own.
-struct XSession::Manager {
-    ::Display *display = nullptr;
-    Window window = 0;
-    Atom saveTargets = 0;
-};
-
 XSession::XSession() {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         m_problem = QStringLiteral("needs Xvfb");
@@ -42,27 +33,14 @@ XSession::XSession() {
         m_problem = m_driver->Problem();
         return;
     }
-    m_manager = new Manager;
-    m_manager->display = XOpenDisplay(m_display.toLatin1().constData());
-    if (!m_manager->display) {
-        m_problem = QStringLiteral("cannot connect to ") + m_display;
-        return;
-    }
-    ::Display *d = m_manager->display;
-    m_manager->window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    m_manager->saveTargets = XInternAtom(d, "SAVE_TARGETS", False);
-    const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
-    XSetSelectionOwner(d, manager, m_manager->window, CurrentTime);
-    if (XGetSelectionOwner(d, manager) != m_manager->window)
+    // The clipboard manager, as most desktops run one, on a connection of its own.
+    m_manager = std::make_unique<XDriver>(m_display);
+    if (!m_manager->OwnSelection("CLIPBOARD_MANAGER"))
         m_problem = QStringLiteral("cannot run a clipboard manager");
 }
 
 XSession::~XSession() {
-    if (m_manager) {
-        if (m_manager->display)
-            XCloseDisplay(m_manager->display);
-        delete m_manager;
-    }
+    m_manager.reset();
     m_driver.reset();
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
@@ -74,13 +52,5 @@ XSession::~XSession() {
 }
 
 bool XSession::ManagerAskedToKeep() {
-    bool asked = false;
-    ::Display *d = m_manager->display;
-    while (XPending(d)) {
-        XEvent event;
-        XNextEvent(d, &event);
-        if (event.type == SelectionRequest && event.xselectionrequest.target == m_manager->saveTargets)
-            asked = true;
-    }
-    return asked;
+    return m_manager->AskedFor("SAVE_TARGETS");
 }

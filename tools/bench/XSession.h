@@ -51,6 +51,5 @@ private:
     QString m_display;
     QString m_problem;
     std::unique_ptr<XDriver> m_driver;
-    struct Manager;
-    Manager *m_manager = nullptr;
+    std::unique_ptr<XDriver> m_manager;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Debian ships the XTest library (with xdotool) but not its header.
+// Debian ships the XTest library (libxtst6) but no header for it.
 using FakeKey = int (*)(Display *, unsigned int keycode, Bool press, unsigned long delay);
 using FakeButton = int (*)(Display *, unsigned int button, Bool press, unsigned long delay);
 using FakeMotion = int (*)(Display *, int screen, int x, int y, unsigned long delay);
@@ -46,6 +46,10 @@ struct XDriver::Connection {
     FakeKey fakeKey = nullptr;
     FakeButton fakeButton = nullptr;
     FakeMotion fakeMotion = nullptr;
+    Window own = 0;
+    // Answers to this connection's ConvertSelection requests, and the targets others asked of it.
+    std::vector<XSelectionEvent> answers;
+    std::vector<Atom> asked;
 };
 
 XDriver::XDriver(const QString &display) : m_x(new Connection) {
@@ -72,6 +76,8 @@ XDriver::XDriver(const QString &display) : m_x(new Connection) {
 }
 
 XDriver::~XDriver() {
+    if (m_x->display && m_x->own)
+        XDestroyWindow(m_x->display, m_x->own);
     if (m_x->display)
         XCloseDisplay(m_x->display);
     if (m_x->xtest)
@@ -97,14 +103,31 @@ bool XDriver::WaitUntil(const std::function<bool()> &condition, int timeoutMs) {
             return true;
         if (deadline.hasExpired())
             return false;
-        // What the server has reported so far is only a reason to look again.
-        while (XPending(d)) {
-            XEvent event;
-            XNextEvent(d, &event);
-        }
+        readEvents();
         pollfd server{ConnectionNumber(d), POLLIN, 0};
         ::poll(&server, 1, int(std::min<qint64>(LookAgainMs, deadline.remainingTime())));
     }
+}
+
+void XDriver::readEvents() {
+    ::Display *d = m_x->display;
+    while (XPending(d)) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type == SelectionNotify)
+            m_x->answers.push_back(event.xselection);
+        else if (event.type == SelectionRequest)
+            m_x->asked.push_back(event.xselectionrequest.target);
+    }
+}
+
+XDriver::WindowId XDriver::ownWindow() {
+    if (!m_x->own) {
+        ::Display *d = m_x->display;
+        m_x->own = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        sync();
+    }
+    return m_x->own;
 }
 
 QString XDriver::Title(WindowId window) {
@@ -134,6 +157,16 @@ QList<XDriver::WindowId> XDriver::Windows(const QString &title, bool shownOnly) 
     QList<WindowId> found;
     forEachWindow([&](WindowId window) {
         if (Title(window) == title && (!shownOnly || IsShown(window)))
+            found << window;
+    });
+    return found;
+}
+
+QList<XDriver::WindowId> XDriver::WindowsOf(qint64 pid, bool shownOnly) {
+    QList<WindowId> found;
+    forEachWindow([&](WindowId window) {
+        if (Property(window, "_NET_WM_PID").value(0) == quint32(pid) && !Title(window).isEmpty() &&
+            (!shownOnly || IsShown(window)))
             found << window;
     });
     return found;
@@ -197,7 +230,7 @@ QList<quint32> XDriver::Property(WindowId window, const char *name) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 64, False, AnyPropertyType, &type, &format,
+    if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 4096, False, AnyPropertyType, &type, &format,
                            &items, &after, &data) == Success &&
         data && format == 32) {
         // Xlib hands 32-bit items over as longs.
@@ -208,6 +241,45 @@ QList<quint32> XDriver::Property(WindowId window, const char *name) {
     if (data)
         XFree(data);
     return values;
+}
+
+XDriver::WindowId XDriver::TransientFor(WindowId window) {
+    return Property(window, "WM_TRANSIENT_FOR").value(0);
+}
+
+QImage XDriver::Picture(WindowId window, QRect area) {
+    ::Display *d = m_x->display;
+    XWindowAttributes attributes;
+    if (!d || !XGetWindowAttributes(d, window, &attributes) || attributes.depth < 24)
+        return QImage();
+    if (area.isNull())
+        area = QRect(0, 0, attributes.width, attributes.height);
+    XImage *image =
+        XGetImage(d, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return QImage();
+    QImage picture;
+    if (image->bits_per_pixel == 32)
+        picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+                         image->bytes_per_line, QImage::Format_RGB32)
+                      .copy();
+    XDestroyImage(image);
+    return picture;
+}
+
+bool XDriver::IsListed(WindowId window) {
+    return Property(Root(), "_NET_CLIENT_LIST").contains(quint32(window));
+}
+
+QList<XDriver::WindowId> XDriver::StackingOrder() {
+    QList<WindowId> order;
+    for (const quint32 window : Property(Root(), "_NET_CLIENT_LIST_STACKING"))
+        order << window;
+    return order;
+}
+
+XDriver::WindowId XDriver::ActiveWindow() {
+    return Property(Root(), "_NET_ACTIVE_WINDOW").value(0);
 }
 
 bool XDriver::Focus(WindowId window) {
@@ -232,6 +304,12 @@ bool XDriver::Activate(WindowId window) {
     return WaitUntil(
         [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },
         FocusMovesWithinMs);
+}
+
+bool XDriver::Resize(WindowId window, QSize size, int timeoutMs) {
+    XResizeWindow(m_x->display, window, unsigned(size.width()), unsigned(size.height()));
+    sync();
+    return WaitUntil([&] { return Size(window) == size; }, timeoutMs);
 }
 
 void XDriver::Key(const QString &key, const QStringList &modifiers) {
@@ -294,6 +372,80 @@ XDriver::WindowId XDriver::OwnerOf(const char *selection) {
     return XGetSelectionOwner(m_x->display, XInternAtom(m_x->display, selection, False));
 }
 
+std::optional<QByteArray> XDriver::Selection(const char *selection, const char *target, int timeoutMs) {
+    ::Display *d = m_x->display;
+    if (!d)
+        return std::nullopt;
+    const Window requestor = ownWindow();
+    const Atom name = XInternAtom(d, selection, False);
+    const Atom into = XInternAtom(d, "XDRIVER_SELECTION", False);
+    XConvertSelection(d, name, XInternAtom(d, target, False), into, requestor, CurrentTime);
+    sync();
+    std::optional<XSelectionEvent> answer;
+    WaitUntil(
+        [&] {
+            readEvents();
+            for (auto at = m_x->answers.begin(); at != m_x->answers.end(); ++at) {
+                if (at->requestor == requestor && at->selection == name) {
+                    answer = *at;
+                    m_x->answers.erase(at);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    if (!answer)
+        return std::nullopt;
+    QByteArray contents;
+    if (answer->property == None) // no owner, or nothing in that type
+        return contents;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, requestor, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_ATOM && format == 32) {
+            // Xlib hands 32-bit items over as longs.
+            const auto *atoms = reinterpret_cast<const Atom *>(data);
+            QByteArrayList names;
+            for (unsigned long i = 0; i < items; ++i) {
+                if (char *atomName = XGetAtomName(d, atoms[i])) {
+                    names << QByteArray(atomName);
+                    XFree(atomName);
+                }
+            }
+            contents = names.join('\n');
+        } else if (format == 8) {
+            contents = QByteArray(reinterpret_cast<const char *>(data), qsizetype(items));
+        }
+    }
+    if (data)
+        XFree(data);
+    sync();
+    return contents;
+}
+
+bool XDriver::OwnSelection(const char *selection) {
+    ::Display *d = m_x->display;
+    if (!d)
+        return false;
+    const Atom name = XInternAtom(d, selection, False);
+    XSetSelectionOwner(d, name, ownWindow(), CurrentTime);
+    return XGetSelectionOwner(d, name) == ownWindow();
+}
+
+bool XDriver::AskedFor(const char *target) {
+    ::Display *d = m_x->display;
+    if (!d)
+        return false;
+    sync();
+    readEvents();
+    return std::erase(m_x->asked, XInternAtom(d, target, False)) > 0;
+}
+
 QImage XDriver::TopPopup() {
     ::Display *d = m_x->display;
     Window root = 0, up = 0;
@@ -304,18 +456,9 @@ QImage XDriver::TopPopup() {
     QImage picture;
     for (int i = int(count) - 1; i >= 0 && picture.isNull(); --i) { // topmost first
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable ||
-            !attributes.override_redirect || attributes.depth < 24)
-            continue;
-        XImage *image = XGetImage(d, children[i], 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            continue;
-        if (image->bits_per_pixel == 32)
-            picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
-                             image->bytes_per_line, QImage::Format_RGB32)
-                          .copy();
-        XDestroyImage(image);
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.override_redirect)
+            picture = Picture(children[i]);
     }
     if (children)
         XFree(children);
