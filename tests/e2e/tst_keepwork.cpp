@@ -103,7 +103,7 @@ void KeepWorkTest::lockScreenKeepsEntryWindowsForAfterTheLogin() {
     // The login hands the focus to one window, once: the one that had it at the lock. Keys typed
     // before that could go elsewhere.
     const bool phoneFocused =
-        QTest::qWaitFor([&] { return xstate::Active() == xstate::id(phone); }, XDesktop::ProgramAnswersWithinMs);
+        QTest::qWaitFor([&] { return XDesktop::Active() == XDesktop::id(phone); }, XDesktop::ProgramAnswersWithinMs);
     QVERIFY2(phoneFocused, qPrintable(Describe()));
 
     // Back as they were, above the new main window.

@@ -1,9 +1,8 @@
 // After the login that ends a Lock Screen, the real program under a window manager gives back the
 // entry windows at their places and in their order, and the focus to the one window that had it.
-#include "XWindowState.h"
 #include "ManagedProgramTest.h"
-#include "XDriver.h"
 #include "support/XDesktop.h"
+#include "support/XDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,43 +18,18 @@ enum Held { PasswordNew, PasswordEdit, TelephoneNew, TelephoneEdit, Main };
 
 // The window manager moves the window's frame to a spot, as a pager would.
 void moveTo(const QString &window, QPoint spot) {
-    const xstate::Connection x;
-    auto *atom = xcb_intern_atom_reply(x.c(), xcb_intern_atom(x.c(), 0, 22, "_NET_MOVERESIZE_WINDOW"), nullptr);
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xstate::id(window);
-    message.type = atom->atom;
-    free(atom);
-    // North-west gravity, x and y given, asked by a pager.
-    message.data.data32[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
-    message.data.data32[1] = quint32(spot.x());
-    message.data.data32[2] = quint32(spot.y());
-    xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    free(xcb_get_input_focus_reply(x.c(), xcb_get_input_focus(x.c()), nullptr)); // a round trip
+    XDriver().MoveFrame(XDesktop::id(window), spot);
 }
 
 // Asks the window manager to close the window, as its close button does.
 void askToClose(const QString &window) {
-    const xstate::Connection x;
-    auto *atom = xcb_intern_atom_reply(x.c(), xcb_intern_atom(x.c(), 0, 17, "_NET_CLOSE_WINDOW"), nullptr);
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xstate::id(window);
-    message.type = atom->atom;
-    free(atom);
-    message.data.data32[1] = 2; // asked by a pager
-    xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    free(xcb_get_input_focus_reply(x.c(), xcb_get_input_focus(x.c()), nullptr)); // a round trip
+    XDriver().AskToClose(XDesktop::id(window));
 }
 
 // The windows of `among` in the window manager's stacking order, bottom first.
 QList<quint32> stacked(const QList<quint32> &among) {
     QList<quint32> order;
-    for (quint32 window : xstate::Stacking())
+    for (quint32 window : XDesktop::Stacking())
         if (among.contains(window))
             order << window;
     return order;
@@ -118,22 +92,22 @@ void LockFocusTest::loginGivesBackPlacesOrderAndFocus() {
     // One window of each kind, each in a corner of its own, none on top of where it was shown.
     QMap<int, QString> editors;
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, New));
     editors[PasswordNew] = newEditor(editors.values());
     QVERIFY(!editors[PasswordNew].isEmpty());
     Type(QStringLiteral("Kept"));
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, FirstRow, 2));
+    QVERIFY(XDesktop::ClickWhenSettled(main, FirstRow, 2));
     editors[PasswordEdit] = newEditor(editors.values());
     QVERIFY(!editors[PasswordEdit].isEmpty());
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, TelephoneTab));
-    QVERIFY(xstate::ClickWhenSettled(main, New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, TelephoneTab));
+    QVERIFY(XDesktop::ClickWhenSettled(main, New));
     editors[TelephoneNew] = newEditor(editors.values());
     QVERIFY(!editors[TelephoneNew].isEmpty());
     Type(QStringLiteral("Kept"));
     Activate(main);
-    QVERIFY(xstate::ClickWhenSettled(main, FirstRow, 2));
+    QVERIFY(XDesktop::ClickWhenSettled(main, FirstRow, 2));
     editors[TelephoneEdit] = newEditor(editors.values());
     QVERIFY(!editors[TelephoneEdit].isEmpty());
 
@@ -152,10 +126,10 @@ void LockFocusTest::loginGivesBackPlacesOrderAndFocus() {
             Activate(editors[kind]);
     const QString before = focused == Main ? main : editors[focused];
     Activate(before);
-    QCOMPARE(xstate::Active(), xstate::id(before));
+    QCOMPARE(XDesktop::Active(), XDesktop::id(before));
     QList<quint32> ids;
     for (const QString &window : editors)
-        ids << xstate::id(window);
+        ids << XDesktop::id(window);
     const QList<quint32> order = stacked(ids);
 
     Key(QStringLiteral("ctrl+l"));
@@ -169,24 +143,24 @@ void LockFocusTest::loginGivesBackPlacesOrderAndFocus() {
         const QString tipsWindow = WaitForWindow(QStringLiteral("Tips Of The Day"));
         QVERIFY(!tipsWindow.isEmpty());
         const bool tipsFocused =
-            QTest::qWaitFor([&] { return xstate::Active() == xstate::id(tipsWindow); }, ProgramAnswersWithinMs);
+            QTest::qWaitFor([&] { return XDesktop::Active() == XDesktop::id(tipsWindow); }, ProgramAnswersWithinMs);
         QVERIFY2(tipsFocused, qPrintable(Describe()));
         for (const QString &editor : editors)
-            QVERIFY(xstate::Above(tipsWindow, editor));
+            QVERIFY(XDesktop::Above(tipsWindow, editor));
         Key(QStringLiteral("Return")); // Close is its default button
         QVERIFY(WaitUntilGone(QStringLiteral("Tips Of The Day")));
     }
 
     // One window takes the focus, the one that had it; the rest are back where they stood.
     const bool gotFocus =
-        QTest::qWaitFor([&] { return xstate::Active() == xstate::id(after); }, ProgramAnswersWithinMs);
+        QTest::qWaitFor([&] { return XDesktop::Active() == XDesktop::id(after); }, ProgramAnswersWithinMs);
     QVERIFY2(gotFocus, qPrintable(QStringLiteral("%1 should have the focus: %2").arg(after, Describe())));
     for (int kind = PasswordNew; kind <= TelephoneEdit; ++kind) {
-        QVERIFY(xstate::Shown(editors[kind]));
+        QVERIFY(XDesktop::Shown(editors[kind]));
         QCOMPARE(ClientGeometry(editors[kind]), places[kind]);
     }
     QCOMPARE(stacked(ids), order);
-    QVERIFY(xstate::Above(editors[PasswordNew], next));
+    QVERIFY(XDesktop::Above(editors[PasswordNew], next));
 
     // Keys typed now go into that window.
     Type(QStringLiteral("Z9"));
@@ -231,7 +205,7 @@ void LockFocusTest::mainAndLoginWindowsOfferNoClose() {
     using namespace XDesktop;
     enum { Functions = 1, All = 1, Move = 4, Minimize = 8, Maximize = 16, Close = 32 };
     const auto functions = [](const QString &window) {
-        const QList<quint32> hints = xstate::Connection().values(xstate::id(window), "_MOTIF_WM_HINTS");
+        const QList<quint32> hints = XDriver().Property(XDesktop::id(window), "_MOTIF_WM_HINTS");
         return hints.size() >= 2 && (hints[0] & Functions) ? int(hints[1]) : -1;
     };
     h->createDatabase();
@@ -251,9 +225,9 @@ void LockFocusTest::mainAndLoginWindowsOfferNoClose() {
     QCOMPARE(functions(main) & (All | Move | Minimize | Maximize | Close), Move | Minimize | Maximize);
     askToClose(main);
     // Handled in the order they came: the close request went before this click.
-    QVERIFY(xstate::ClickWhenSettled(main, MainWindowSpots::New));
+    QVERIFY(XDesktop::ClickWhenSettled(main, MainWindowSpots::New));
     QVERIFY(!newEditor({}).isEmpty());
-    QVERIFY(xstate::Shown(main));
+    QVERIFY(XDesktop::Shown(main));
 }
 
 TESSARY_TEST_MAIN(LockFocusTest)

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <array>
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -289,17 +290,38 @@ bool XDriver::Focus(WindowId window) {
     return WaitUntil([&] { return hasFocus(d, window); }, FocusMovesWithinMs);
 }
 
-bool XDriver::Activate(WindowId window) {
-    ::Display *d = m_x->display;
-    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+namespace {
+
+// A request to the window manager about a window, as the window manager specification has them.
+void askWindowManager(::Display *d, XDriver::WindowId window, const char *request, std::array<long, 5> data) {
     XEvent message{};
     message.xclient.type = ClientMessage;
     message.xclient.window = window;
-    message.xclient.message_type = active;
+    message.xclient.message_type = XInternAtom(d, request, False);
     message.xclient.format = 32;
-    message.xclient.data.l[0] = 2; // asked for by a pager, which the window manager always obeys
-    message.xclient.data.l[1] = CurrentTime;
+    std::copy(data.begin(), data.end(), message.xclient.data.l);
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+constexpr long FromPager = 2; // the source a window manager always obeys
+
+} // namespace
+
+void XDriver::MoveFrame(WindowId window, QPoint spot) {
+    // North-west gravity, with x and y given.
+    askWindowManager(m_x->display, window, "_NET_MOVERESIZE_WINDOW",
+                     {1 | (1 << 8) | (1 << 9) | (FromPager << 12), spot.x(), spot.y(), 0, 0});
+    sync();
+}
+
+void XDriver::AskToClose(WindowId window) {
+    askWindowManager(m_x->display, window, "_NET_CLOSE_WINDOW", {CurrentTime, FromPager, 0, 0, 0});
+    sync();
+}
+
+bool XDriver::Activate(WindowId window) {
+    ::Display *d = m_x->display;
+    askWindowManager(d, window, "_NET_ACTIVE_WINDOW", {FromPager, CurrentTime, 0, 0, 0});
     sync();
     return WaitUntil(
         [&] { return Property(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW").value(0) == window && hasFocus(d, window); },

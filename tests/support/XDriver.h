@@ -69,6 +69,11 @@ public:
     bool Focus(WindowId window);
     // Asks the window manager to raise and focus the window, and waits until it has.
     bool Activate(WindowId window);
+    // Asks the window manager, as a pager does, to move the window's frame to a spot of the screen;
+    // what it did is for the caller to wait on.
+    void MoveFrame(WindowId window, QPoint spot);
+    // Asks the window manager, as a pager does, to close the window, as its close button would.
+    void AskToClose(WindowId window);
     // Asks for a new size of the window's client area, as a user's drag through a window manager
     // does, and waits until the server shows it; false when it did not come in time.
     bool Resize(WindowId window, QSize size, int timeoutMs = 20000);
