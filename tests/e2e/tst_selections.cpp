@@ -218,14 +218,7 @@ void SelectionsTest::quitEndsPromptlyAndHandsNothingOn() {
     QCOMPARE(prefs.readAll(), QByteArray("0\n1101\n634\n13\n"));
     // A selection still owned at the end is handed to the manager, and the program waits for it.
     QVERIFY(!manager.askedToKeep());
-    // Generous for a loaded machine; a sanitizer build also looks through its memory for leaks as it
-    // ends, which takes seconds there.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 allowed = 60000;
-#else
-    const qint64 allowed = 3000;
-#endif
-    QVERIFY2(elapsed < allowed, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < XDesktop::ProgramEndsWithinMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 TESSARY_TEST_MAIN(SelectionsTest)

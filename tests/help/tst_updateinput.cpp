@@ -252,14 +252,7 @@ void UpdateInputTest::quitAfterAGivenUpProxyQuestionEndsAtOnce() {
     QFile prefs(h->prefsFile());
     QVERIFY(prefs.open(QIODevice::ReadOnly));
     QCOMPARE(prefs.readAll(), Prefs);
-    // Generous for a loaded machine; a sanitizer build also looks through its memory for leaks as it
-    // ends, which takes seconds there.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 allowed = 60000;
-#else
-    const qint64 allowed = 3000;
-#endif
-    QVERIFY2(elapsed < allowed, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < XDesktop::ProgramEndsWithinMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 TESSARY_TEST_MAIN(UpdateInputTest)

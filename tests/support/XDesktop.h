@@ -25,6 +25,14 @@ namespace XDesktop {
 // takes half a minute to open its first window. Only a program that never answers waits this long.
 inline constexpr int ProgramAnswersWithinMs = 120000;
 
+// How long a quit may take to end the process: generous for a loaded machine; a sanitizer build also
+// looks through its memory for leaks as it ends, which takes seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 ProgramEndsWithinMs = 60000;
+#else
+inline constexpr qint64 ProgramEndsWithinMs = 3000;
+#endif
+
 // Where the controls sit in the main window, counted from its top left corner (menu bar included).
 namespace MainWindowSpots {
 inline const QPoint Quit(25, 45);
