@@ -63,6 +63,10 @@ platform::Window *ShowHidden(platform::Window *mainWindow) {
         if (editor->HadFocusWhenHidden())
             focus = editor;
     }
+    // A window manager may stack a window shown without the focus below the active one, which depends
+    // on what was active as each came: raised once more in order, they stand as they stood.
+    for (platform::Window *editor : hidden)
+        editor->raise();
     return focus;
 }
 
