@@ -83,10 +83,7 @@ void SelectionsTest::startAndLogIn(const char *preload) {
                                      : QStringLiteral("the program runs"),
                                  XDesktop::Unavailable().isEmpty() ? QStringLiteral("there") : XDesktop::Unavailable(),
                                  QString::fromLocal8Bit(m_program.readAllStandardError().right(3000)))));
-    XDesktop::Focus(login);
-    XDesktop::Type(QStringLiteral("5079"));
-    XDesktop::Key(QStringLiteral("Return"));
-    m_main = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
+    m_main = XDesktop::LogIn(login, QStringLiteral("5079"));
     QVERIFY(!m_main.isEmpty());
 }
 

@@ -115,10 +115,7 @@ void UpdateInputTest::startAndLogIn(const QProcessEnvironment &extra) {
     QVERIFY(XDesktop::StartProgram(m_program, h->home(), extra));
     const QString login = XDesktop::WaitForWindow(QStringLiteral("Tessary Login Screen"));
     QVERIFY(!login.isEmpty());
-    XDesktop::Focus(login);
-    XDesktop::Type(QStringLiteral("5079"));
-    XDesktop::Key(QStringLiteral("Return"));
-    m_main = XDesktop::WaitForWindow(QStringLiteral("Tessary"));
+    m_main = XDesktop::LogIn(login, QStringLiteral("5079"));
     QVERIFY(!m_main.isEmpty());
 }
 

@@ -136,6 +136,13 @@ QString Describe() {
     return XDriver().Describe();
 }
 
+QString LogIn(const QString &loginWindow, const QString &password) {
+    Focus(loginWindow);
+    Type(password);
+    Key(QStringLiteral("Return"));
+    return WaitForWindow(QStringLiteral("Tessary"));
+}
+
 void Activate(const QString &window) {
     XDriver x;
     if (!x.Activate(window.toULong()))

@@ -93,6 +93,9 @@ QRect WorkArea();
 QImage TopPopup();
 // The shown windows and the focus, for a failure's message.
 QString Describe();
+// Types the password into the login window and logs in; the main window, or an empty id when none
+// came.
+QString LogIn(const QString &loginWindow, const QString &password);
 // Raises and focuses the window through the window manager.
 void Activate(const QString &window);
 void ClickAt(QPoint onScreen);

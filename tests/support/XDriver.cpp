@@ -292,7 +292,7 @@ bool XDriver::Focus(WindowId window) {
 
 namespace {
 
-// A request to the window manager about a window, as the window manager specification has them.
+// A client message asking the window manager to act on a window, as pagers and task bars send them.
 void askWindowManager(::Display *d, XDriver::WindowId window, const char *request, std::array<long, 5> data) {
     XEvent message{};
     message.xclient.type = ClientMessage;
