@@ -341,7 +341,9 @@ int Window::chromeHeight() const {
 
 bool Window::event(QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::WindowActivate)
+    // A window manager may hand the focus to a window whose hiding it has not yet seen; that is not
+    // the user's order.
+    if (type == QEvent::WindowActivate && !isHidden())
         m_focusedAt =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
