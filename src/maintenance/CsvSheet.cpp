@@ -78,26 +78,47 @@ char *encode(char *to, QStringView text, bool doubleQuotes) {
     const char16_t *unit = text.utf16();
     const char16_t *const end = unit + text.size();
 #ifdef __SSE2__
-    // Eight units at a time when they are plain ASCII that needs no quotes, by far the most common;
-    // a block with anything else goes unit by unit.
+    // Eight units at a time while they are plain ASCII that needs no quotes, by far the most common;
+    // only the others go unit by unit.
     const __m128i high = _mm_set1_epi16(short(0xFF80));
     const __m128i comma = _mm_set1_epi16(',');
     const __m128i quote = _mm_set1_epi16('"');
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
-    for (; end - unit >= 8; unit += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit));
+    // One bit a byte, two a unit, set for each unit that is not plain ASCII needing no quotes.
+    const auto notPlain = [&](__m128i units) {
         __m128i other = _mm_or_si128(_mm_cmpeq_epi16(units, comma), _mm_cmpeq_epi16(units, quote));
         other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128());
-        if (_mm_movemask_epi8(other) == 0 && _mm_movemask_epi8(ascii) == 0xFFFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
+        return unsigned(_mm_movemask_epi8(other)) | (~unsigned(_mm_movemask_epi8(ascii)) & 0xFFFFu);
+    };
+    while (end - unit >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit));
+        const unsigned other = notPlain(units);
+        // The plain units go out as they are (the bytes after them are written over), up to the
+        // first other one; from there to the last other one, unit by unit.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
+        if (other == 0) {
             to += 8;
+            unit += 8;
             continue;
         }
-        for (int i = 0; i < 8; ++i) {
+        const int first = __builtin_ctz(other) / 2, last = (31 - __builtin_clz(other)) / 2;
+        to += first;
+        for (int i = first; i <= last; ++i) {
             if (!encodeUnit(unit[i], to, doubleQuotes))
                 return nullptr;
+        }
+        unit += last + 1;
+    }
+    // The few units left of a longer text: the last eight, when all are plain, written over the end
+    // of what is written already, where the same bytes stand.
+    if (unit < end && text.size() >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 8));
+        if (notPlain(units) == 0) {
+            const std::ptrdiff_t left = end - unit;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + left - 8), _mm_packus_epi16(units, units));
+            return to + left;
         }
     }
 #endif

@@ -5,6 +5,10 @@
 
 #include <QNetworkAccessManager>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
@@ -12,6 +16,14 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     // the program ends only when it asks to.
     setQuitOnLastWindowClosed(false);
     WatchEndSignals(this);
+#ifdef __GLIBC__
+    // Blocks of megabytes (a window's picture, a long list's texts) would each be taken fresh from the
+    // system and given back when freed, so that every window made again pays a fault for each of its
+    // pages anew, dear on some virtual machines (measured: a third of an unlock of 10,000 entries).
+    // Kept in the heap, they are used again. What a long list leaves behind is still handed back.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 Application::~Application() {

@@ -398,6 +398,37 @@ bool ListModel::sortAsBefore(const KeptOrder &kept, int column, bool ascending, 
     return true;
 }
 
+// Moves row order[i] to row i, in place, one cycle of the permutation at a time: a large list is
+// not copied.
+void ListModel::permute(const std::vector<int> &order) {
+    const int rows = Rows();
+    std::vector<bool> placed(rows);
+    QString heldText;
+    std::vector<qsizetype> heldEnds(static_cast<std::size_t>(m_columns));
+    const auto move = [&](int from, int to) {
+        m_rows[std::size_t(to)] = std::move(m_rows[std::size_t(from)]);
+        std::copy(endsOf(from), endsOf(from) + m_columns, endsOf(to));
+    };
+    for (int start = 0; start < rows; ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        heldText = std::move(m_rows[std::size_t(start)]);
+        std::copy(endsOf(start), endsOf(start) + m_columns, heldEnds.begin());
+        int to = start;
+        for (;;) {
+            placed[to] = true;
+            const int from = order[to];
+            if (from == start) {
+                m_rows[std::size_t(to)] = std::move(heldText);
+                std::copy(heldEnds.begin(), heldEnds.end(), endsOf(to));
+                break;
+            }
+            move(from, to);
+            to = from;
+        }
+    }
+}
+
 void ListModel::reorder(const std::vector<int> &order, bool pack) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const int rows = Rows();
@@ -414,50 +445,26 @@ void ListModel::reorder(const std::vector<int> &order, bool pack) {
             length += row.size();
         QString packed(length, Qt::Uninitialized);
         populate(packed.data(), std::size_t(length) * sizeof(QChar));
+        // Fresh memory is dear on some systems (a fault a page): the rows and their cells' ends are
+        // put in place where they are, the texts first, while every row still reads as it did.
         QChar *to = packed.data();
-        std::vector<QString> placed;
-        placed.reserve(std::size_t(rows));
-        std::vector<qsizetype> ends(m_ends.size());
         for (int at = 0; at < rows; ++at) {
             const QString &row = m_rows[std::size_t(order[at])];
-            std::copy(row.constData(), row.constData() + row.size(), to);
-            placed.push_back(QString::fromRawData(to, row.size()));
-            to += row.size();
-            std::copy(endsOf(order[at]), endsOf(order[at]) + m_columns, ends.begin() + std::ptrdiff_t(at) * m_columns);
+            to = std::copy(row.constData(), row.constData() + row.size(), to);
         }
-        m_rows.swap(placed);
-        m_ends.swap(ends);
+        permute(order);
+        const QChar *from = packed.constData();
+        for (QString &row : m_rows) {
+            const qsizetype size = row.size();
+            row = QString::fromRawData(from, size);
+            from += size;
+        }
         // Appended rows go after the packed ones, in the same block while it has room.
         m_blocks.clear();
         m_blocks.push_back(std::move(packed));
         m_blockUsed = length;
     } else {
-        // In place, one cycle of the permutation at a time: a large list is not copied.
-        std::vector<bool> placed(rows);
-        QString heldText;
-        std::vector<qsizetype> heldEnds(static_cast<std::size_t>(m_columns));
-        const auto move = [&](int from, int to) {
-            m_rows[std::size_t(to)] = std::move(m_rows[std::size_t(from)]);
-            std::copy(endsOf(from), endsOf(from) + m_columns, endsOf(to));
-        };
-        for (int start = 0; start < rows; ++start) {
-            if (placed[start] || order[start] == start)
-                continue;
-            heldText = std::move(m_rows[std::size_t(start)]);
-            std::copy(endsOf(start), endsOf(start) + m_columns, heldEnds.begin());
-            int to = start;
-            for (;;) {
-                placed[to] = true;
-                const int from = order[to];
-                if (from == start) {
-                    m_rows[std::size_t(to)] = std::move(heldText);
-                    std::copy(heldEnds.begin(), heldEnds.end(), endsOf(to));
-                    break;
-                }
-                move(from, to);
-                to = from;
-            }
-        }
+        permute(order);
     }
 
     const QModelIndexList persistent = persistentIndexList();

@@ -68,6 +68,8 @@ private:
     bool sortAsBefore(const KeptOrder &kept, int column, bool ascending, std::vector<int> &order);
     // Moves row order[i] to row i for every i; `pack` also puts their texts side by side anew.
     void reorder(const std::vector<int> &order, bool pack);
+    // The same, in place, texts and all.
+    void permute(const std::vector<int> &order);
     void queueFlush();
     QChar *room(qsizetype length);
 

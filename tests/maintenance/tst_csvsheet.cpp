@@ -77,6 +77,25 @@ void CsvSheetTest::writesFieldsInUtf8_data() {
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QString(QChar(0xD800));
     QTest::newRow("quoted, not ASCII") << "日本,\"€\""
                                        << "\"日本,\"\"€\"\"\"";
+    // Longer texts go eight units at a time, and their last few over the end of those before.
+    QTest::newRow("eight plain") << "abcdefgh"
+                                 << "abcdefgh";
+    QTest::newRow("plain, a block and a few") << "abcdefghijk"
+                                              << "abcdefghijk";
+    QTest::newRow("not ASCII inside a block, plain after") << "abcdéfghijklmnopqrstu"
+                                                           << "abcdéfghijklmnopqrstu";
+    QTest::newRow("not ASCII first and last in a block") << "€bcdefg€ijklmnopq"
+                                                         << "€bcdefg€ijklmnopq";
+    QTest::newRow("not ASCII in the last few") << "abcdefghijklmnoé"
+                                               << "abcdefghijklmnoé";
+    QTest::newRow("comma after a block") << "abcdefghij,klmnopqr"
+                                         << "\"abcdefghij,klmnopqr\"";
+    QTest::newRow("quote in the last few") << "abcdefghijklm\"n"
+                                           << "\"abcdefghijklm\"\"n\"";
+    QTest::newRow("pair across blocks") << "abcdefg🙂hijklmnop"
+                                        << "abcdefg🙂hijklmnop";
+    QTest::newRow("lone surrogate after a block")
+        << QStringLiteral("abcdefghij") + QChar(0xDC00) + "kl" << QStringLiteral("abcdefghij") + QChar(0xDC00) + "kl";
 }
 
 // The same bytes as the field's text in UTF-8, within the room promised.
