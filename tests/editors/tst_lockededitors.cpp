@@ -29,6 +29,7 @@ private slots:
     void quitFromTheLoginWindowDiscardsThem();
     void anEntryDeletedAfterTheLoginStillClosesItsEditWindow();
     void dialogWindowsStayAboveTheMainWindow();
+    void aFocusHandedToAHiddenEditorKeepsItsPlaceInTheOrder();
 
 private:
     // The login window of a fresh run over a database with one entry (key 5) in each sheet; the main
@@ -174,6 +175,31 @@ void LockedEditorsTest::dialogWindowsStayAboveTheMainWindow() {
     main->TabPanel1->setCurrentIndex(0);
     main->MainToolbar1->Click(main->MainToolbar1->InsertButton);
     QCOMPARE(openInstance(InsertPasswords), dialogs[InsertPasswords]);
+}
+
+// A window manager may hand the focus to an editor whose hiding it has not seen yet, falling back to
+// the window that had it before; the order the login gives back is the user's, not that.
+void LockedEditorsTest::aFocusHandedToAHiddenEditorKeepsItsPlaceInTheOrder() {
+    Orvalis *main = logIn();
+    QVERIFY(main);
+    const QList<QPointer<EntryEditor>> editors = openAllFour(main);
+    const auto activate = [](QWidget *window) {
+        QEvent event(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    const qint64 opened = editors[InsertPasswords]->LastFocusedAt();
+    activate(editors[InsertPasswords]);
+    QVERIFY(editors[InsertPasswords]->LastFocusedAt() > opened);
+    for (int kind : {EditTelephones, InsertTelephones, EditPasswords})
+        activate(editors[kind]);
+    QList<qint64> focusedAt;
+    for (const QPointer<EntryEditor> &editor : editors)
+        focusedAt << editor->LastFocusedAt();
+
+    lock(main);
+    activate(editors[InsertPasswords]);
+    for (int kind : {InsertPasswords, EditPasswords, InsertTelephones, EditTelephones})
+        QCOMPARE(editors[kind]->LastFocusedAt(), focusedAt[kind]);
 }
 
 TESSARY_TEST_MAIN(LockedEditorsTest)
