@@ -10,9 +10,10 @@ XSession::XSession() {
     }
     // Xvfb picks a free display and writes its number to the given descriptor.
     m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+    // Without -noreset it refuses connections for a moment whenever its last client has left.
+    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                           QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start();
     QByteArray number;
